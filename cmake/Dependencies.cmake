@@ -1,0 +1,5 @@
+# Third-party libraries the engine links against. Subsystems add theirs here.
+find_package(Threads REQUIRED)
+list(APPEND VELCORE_LINK_LIBS Threads::Threads)
+find_package(ZLIB REQUIRED)
+list(APPEND VELCORE_LINK_LIBS ZLIB::ZLIB)

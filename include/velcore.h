@@ -1,0 +1,241 @@
+/*
+ * velcore: a painting and imaging engine behind a flat C interface.
+ *
+ * The engine holds one document (the page) in process-wide state. Every function is
+ * safe to call in any state: bad layer numbers, empty slots, null buffers and missing
+ * pages make a call do nothing and return 0. No call ever raises anything to the host;
+ * faults that carry a message leave it in VEL_GetLastError().
+ *
+ * Pixel formats: layers are RGBA64 (four 16-bit channels, an 8-bit value v is v x 256).
+ * Host buffers are RGBA32 (R, G, B, A bytes), RGB24 (R, G, B) or BGR24 (B, G, R), row 0
+ * first, described by a pointer and a row pitch in bytes (rowBytes) or packed.
+ */
+#ifndef VELCORE_H
+#define VELCORE_H
+
+#include <stdint.h>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define VEL_API __attribute__((visibility("default")))
+#else
+#define VEL_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Frame and system queries ------------------------------------------------------ */
+
+/** Stores the start directory (ignored when 1024 characters or longer). */
+VEL_API void VEL_SetStartDir(const char* dir);
+/** Stores at most 511 characters of text as the last error. */
+VEL_API void VEL_SetLastError(const char* text);
+/** The last error text; it persists until the next failure. */
+VEL_API const char* VEL_GetLastError(void);
+/** 1 if the display changed (or the machine resumed) since the last call, then clears it. */
+VEL_API int32_t VEL_IsDisplayChanged(void);
+/** System colour of button faces, 0x00BBGGRR. */
+VEL_API int32_t VEL_GetWindowBackgroundColor(void);
+/** System colour of button text, 0x00BBGGRR. */
+VEL_API int32_t VEL_GetWindowTextColor(void);
+/** Total physical memory in MiB. */
+VEL_API int32_t VEL_GetTotalPhyMemory(void);
+/** Available physical memory in MiB. */
+VEL_API int32_t VEL_GetAvailPhyMemory(void);
+/** Total commit memory (physical plus swap, or the strict commit limit) in MiB. */
+VEL_API int32_t VEL_GetTotalPgMemory(void);
+/** Available commit memory in MiB. */
+VEL_API int32_t VEL_GetAvailPgMemory(void);
+/** Size of the process's virtual address space in MiB. */
+VEL_API int32_t VEL_GetTotalVirMemory(void);
+/** Unused virtual address space of the process in MiB. */
+VEL_API int32_t VEL_GetAvailVirMemory(void);
+/** The undo budget in MiB (recomputed first when automatic). */
+VEL_API int32_t VEL_GetTotalUndoMemory(void);
+/** What the undo history holds, in MiB. */
+VEL_API int32_t VEL_GetCurrentUndoMemory(void);
+/** A new uninitialised block of `bytes` bytes, or null. */
+VEL_API void* VEL_Alloc(int32_t bytes);
+/** Releases a block from VEL_Alloc; null is ignored. */
+VEL_API void VEL_Free(void* block);
+/** Copies bytes from src to dst (overlap allowed); nothing if either is null. */
+VEL_API void VEL_Memcpy(void* dst, const void* src, uint32_t bytes);
+/** Returns its argument: lets a host without pointers learn a buffer's address. */
+VEL_API void* BankAdrs(void* block);
+/** Renames or moves a file (across file systems too); fails if `to` exists. 1 or 0. */
+VEL_API int32_t VEL_RenameFile(const char* from, const char* to);
+/** The system directory of shared resources ("/usr/share" on Linux). */
+VEL_API const char* VEL_GetDirInfo(void);
+/** Accepted and ignored. */
+VEL_API void VEL_SetGridSpacing(int32_t spacing);
+/** Accepted and ignored (same function as VEL_SetGridSpacing). */
+VEL_API void VEL_SetGrid(int32_t spacing);
+/** Writes the high bytes of 16-bit red, green, blue at (x, y) of an RGB24 buffer, inside the page only. */
+VEL_API void VEL_SetPixelRGB24(uint8_t* buffer, int32_t rowBytes, int32_t x, int32_t y,
+                               int32_t red, int32_t green, int32_t blue);
+
+/* ---- Page and layers --------------------------------------------------------------- */
+
+/** Creates the page (sides outside 0..10000 become 100) with all of its planes. */
+VEL_API void VEL_CreateImage(void* hostWindow, int32_t width, int32_t height,
+                             int32_t maxBrushSize, int32_t reserved);
+/** Re-creates every page- and brush-sized plane for a new size; layers keep theirs. */
+VEL_API void VEL_NewSize(void* hostWindow, int32_t width, int32_t height,
+                         int32_t maxBrushSize, int32_t reserved);
+/** Frees everything the page owns. */
+VEL_API void VEL_DeleteImage(void);
+/** Makes slot n hold a cleared layer (slot 1 opaque white, others transparent). 1 or 0. */
+VEL_API int32_t VEL_CreateLayer(int32_t n, int32_t width, int32_t height);
+/** Frees the slot's pixels; its options stay. */
+VEL_API void VEL_DeleteLayer(int32_t n);
+/** Makes layer n current and refreshes the under layer. */
+VEL_API void VEL_SetLayer(int32_t n);
+/** The current layer number. */
+VEL_API int32_t VEL_GetLayerNum(void);
+/** How many slots hold pixels. */
+VEL_API int32_t VEL_GetLayerCount(void);
+/** Sets visibility, alpha lock, opacity (percent) and blend mode (by display name). */
+VEL_API void VEL_SetLayerOptions(int32_t n, int32_t visible, int32_t alphaLock,
+                                 int32_t opacityPercent, const char* blendModeName);
+/** Exchanges two complete layer records. */
+VEL_API void VEL_SwapLayers(int32_t a, int32_t b);
+/** Every alpha a of layer n becomes 65535 - a. */
+VEL_API void VEL_InvertAlpha(int32_t n);
+/** Every alpha byte a of a page-sized RGBA32 buffer becomes 255 - a. */
+VEL_API void VEL_InvertAlpha_RGBA32(uint8_t* buffer);
+/** Every alpha of layer n becomes the low 16 bits of alpha. */
+VEL_API void VEL_SetLayerAlpha(int32_t n, int32_t alpha);
+/** Bakes the layer's opacity into its alpha, then sets the opacity to full. */
+VEL_API void VEL_NormalizeLayerAlpha(int32_t n);
+/** Builds the texture plane from layer n; returns the plane or null. */
+VEL_API void* VEL_CreateTexture(int32_t n);
+/** Frees the texture plane. */
+VEL_API void VEL_DeleteTexture(void);
+
+/* ---- Pixel transfer: loads ----------------------------------------------------------- */
+
+/** Loads an RGBA32 picture into layer n at (x, y), clipped to the layer, through mask and texture if useMask. */
+VEL_API void VEL_LoadRGBA32Layer(const uint8_t* src, int32_t rowBytes, int32_t n, int32_t x,
+                                 int32_t y, int32_t width, int32_t height, int32_t useMask);
+/** VEL_LoadRGBA32Layer into the current layer at (0, 0), the layer's size. */
+VEL_API void VEL_LoadRGBA32(const uint8_t* src, int32_t rowBytes, int32_t useMask);
+/** VEL_LoadRGBA32Layer with useMask set. */
+VEL_API void VEL_LoadRGBA32Into(const uint8_t* src, int32_t rowBytes, int32_t n, int32_t x,
+                                int32_t y, int32_t width, int32_t height);
+/** Older load at (0, 0): strength blend everywhere; unmasked copies every pixel as is. */
+VEL_API void VEL_LoadRGBA32Layer_GOOD(const uint8_t* src, int32_t rowBytes, int32_t n,
+                                      int32_t width, int32_t height, int32_t useMask);
+/** As _GOOD, plus the transparent-destination case. */
+VEL_API void VEL_LoadRGBA32Layer_GOOD2(const uint8_t* src, int32_t rowBytes, int32_t n,
+                                       int32_t width, int32_t height, int32_t useMask);
+/** Sets R, G, B of the current layer from a page-sized RGB24 buffer. */
+VEL_API void VEL_LoadRGB24(const uint8_t* src, int32_t rowBytes, int32_t useMask);
+/** Sets the alpha of non-transparent pixels of the current layer from the R bytes of a page-sized RGB24 buffer. */
+VEL_API void VEL_LoadRGB24ToAlpha(const uint8_t* src, int32_t rowBytes, int32_t useMask);
+/** Copies a BGR24 picture into the current layer at (0, 0), opaque. */
+VEL_API void VEL_Load(const uint8_t* src, int32_t rowBytes, int32_t width, int32_t height);
+/** Copies a page-sized RGBA64 buffer into layer n. Result: page height, or 0. */
+VEL_API int32_t VEL_SetRGBA64Layer(const uint16_t* src, int32_t rowBytes, int32_t n);
+/** Copies a packed page-sized RGBA64 block into layer n. */
+VEL_API void VEL_SetLayerData(const uint16_t* src, int32_t n);
+/** Copies layer `from` into layer `to` (both page-sized). */
+VEL_API void VEL_CopyLayerData(int32_t from, int32_t to);
+
+/* ---- Pixel transfer: reads ----------------------------------------------------------- */
+
+/** Page-sized RGBA32 copy of layer n (high bytes). Result: page height, or 0. */
+VEL_API int32_t VEL_GetRGBA32Layer(uint8_t* dst, int32_t rowBytes, int32_t n);
+/** VEL_GetRGBA32Layer of the current layer. */
+VEL_API int32_t VEL_GetRGBA32(uint8_t* dst, int32_t rowBytes);
+/** RGB24 copy of the current layer. */
+VEL_API void VEL_GetRGB24(uint8_t* dst, int32_t rowBytes);
+/** Grey RGB24 picture of the current layer's alpha. */
+VEL_API void VEL_GetRGB24FromAlpha(uint8_t* dst, int32_t rowBytes);
+/** Page-sized verbatim RGBA64 copy of layer n. */
+VEL_API void VEL_GetRGBA64Layer(uint16_t* dst, int32_t rowBytes, int32_t n);
+/** Verbatim copy of a rectangle of layer n into dst from its first row (clipped to the page). */
+VEL_API void VEL_GetRGBA64LayerRect(uint16_t* dst, int32_t rowBytes, int32_t n, int32_t x,
+                                    int32_t y, int32_t width, int32_t height);
+/** Packed verbatim copy of layer n. */
+VEL_API void VEL_GetLayerData(uint16_t* dst, int32_t n);
+
+/* ---- Converters between host buffers ------------------------------------------------- */
+
+/** RGBA64 rectangle (src points at its first pixel) to RGBA32; x, y do not offset src. */
+VEL_API void VEL_GetRGBA32FromRGBA64Rect(uint8_t* dst, int32_t dstRowBytes, const uint16_t* src,
+                                         int32_t srcRowBytes, int32_t x, int32_t y,
+                                         int32_t width, int32_t height);
+/** RGBA64 rectangle to RGB24. */
+VEL_API void VEL_GetRGB24FromRGBA64Rect(uint8_t* dst, int32_t dstRowBytes, const uint16_t* src,
+                                        int32_t srcRowBytes, int32_t x, int32_t y,
+                                        int32_t width, int32_t height);
+/** RGBA64 to RGBA32 for width x height pixels. */
+VEL_API void VEL_GetRGBA32FromRGBA64(uint8_t* dst, int32_t dstRowBytes, int32_t width,
+                                     int32_t height, const uint16_t* src, int32_t srcRowBytes);
+/** Page-sized RGBA64 to RGB24. */
+VEL_API void VEL_GetRGB24FromRGBA64(uint8_t* dst, int32_t dstRowBytes, const uint16_t* src,
+                                    int32_t srcRowBytes);
+/** Cuts a rectangle out of an RGBA64 image (rows of srcWidth pixels) into packed RGBA32. */
+VEL_API void VEL_RGBA64RectToRGBA32(const uint16_t* src, int32_t x, int32_t y, int32_t width,
+                                    int32_t height, int32_t srcWidth, int32_t ignored,
+                                    uint8_t* dst);
+/** Same into packed RGB24. */
+VEL_API void VEL_RGBA64RectToRGBA24(const uint16_t* src, int32_t x, int32_t y, int32_t width,
+                                    int32_t height, int32_t srcWidth, int32_t ignored,
+                                    uint8_t* dst);
+/** Packed RGB24 colours into packed RGBA32; dst alpha untouched. */
+VEL_API void VEL_RGBToRGBA(uint8_t* dst, int32_t width, int32_t height, const uint8_t* src);
+/** Packed RGBA32 colours into packed RGB24. */
+VEL_API void VEL_RGBAToRGB(uint8_t* dst, int32_t width, int32_t height, const uint8_t* src);
+/** Packed RGBA32 alpha into all three bytes of packed RGB24. */
+VEL_API void VEL_RGBAlphaToRGB(uint8_t* dst, int32_t width, int32_t height, const uint8_t* src);
+/** dst alpha := (R + G + B) / 3 of packed RGB24; dst colours untouched. */
+VEL_API void VEL_RGBToRGBAlpha(uint8_t* dst, int32_t width, int32_t height, const uint8_t* src);
+
+/* ---- Fills ---------------------------------------------------------------------------- */
+
+/** Fills the current layer with (r, g, b, a) x 256. */
+VEL_API void VEL_Clear(int32_t r, int32_t g, int32_t b, int32_t a);
+/** Fills the current layer through the mask (colours blended, alpha opaque where partly masked). */
+VEL_API void VEL_ClearMasked(int32_t r, int32_t g, int32_t b, int32_t a);
+/** Fills the current layer through mask and texture, alpha blended too. 1, or 0 without memory. */
+VEL_API int32_t VEL_ClearMaskedAlpha(int32_t r, int32_t g, int32_t b, int32_t a);
+/** Fills a page-sized RGBA64 buffer with 16-bit values. */
+VEL_API void VEL_ClearRGBA64(uint16_t* dst, int32_t rowBytes, int32_t r, int32_t g, int32_t b,
+                             int32_t a);
+/** Fills a page-sized RGBA32 buffer. */
+VEL_API void VEL_ClearRGBA32(uint8_t* dst, int32_t rowBytes, int32_t r, int32_t g, int32_t b,
+                             int32_t a);
+/** Fills a packed RGBA32 buffer of width x height. */
+VEL_API void VEL_ClearRGBA32Buf(uint8_t* dst, int32_t width, int32_t height, int32_t r,
+                                int32_t g, int32_t b, int32_t a);
+
+/* ---- Colour queries -------------------------------------------------------------------- */
+
+/** 16-bit red of the current layer at (x, y); 0 outside the page or without a layer. */
+VEL_API int32_t VEL_GetRed64(int32_t x, int32_t y);
+/** 16-bit green of the current layer at (x, y). */
+VEL_API int32_t VEL_GetGreen64(int32_t x, int32_t y);
+/** 16-bit blue of the current layer at (x, y). */
+VEL_API int32_t VEL_GetBlue64(int32_t x, int32_t y);
+/** 16-bit alpha of the current layer at (x, y). */
+VEL_API int32_t VEL_GetAlpha64(int32_t x, int32_t y);
+/** 65535 minus the mask value at (x, y) when the mask is enabled; otherwise 0. */
+VEL_API int32_t VEL_GetMask64(int32_t x, int32_t y);
+/** 0x00RRGGBB of a page-sized RGBA64 plane at (x, y) clamped into the page; -1 if transparent. */
+VEL_API int32_t VEL_GetColorAt(int32_t x, int32_t y, const uint16_t* plane);
+/** Colour query on the current layer. */
+VEL_API int32_t VEL_GetColorAtSurface(int32_t x, int32_t y);
+/** Colour query on layer n. */
+VEL_API int32_t VEL_GetColorAtLayer(int32_t x, int32_t y, int32_t n);
+/** Colour query on the under layer. */
+VEL_API int32_t VEL_GetColorAtUnderLayer(int32_t x, int32_t y);
+/** Colour query on the trace layer (slot 0). */
+VEL_API int32_t VEL_GetColorAtTrace(int32_t x, int32_t y);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELCORE_H */

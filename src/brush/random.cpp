@@ -1,0 +1,40 @@
+#include "brush/random.h"
+
+#include <new>
+
+#include "engine/frame.h"
+
+namespace vel::brush {
+namespace {
+constinit RandomState g_random;
+}
+
+RandomState& random_state() { return g_random; }
+
+void make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length) {
+    RandomState& r = g_random;
+    if (array.data && array.length == length && array.modulus == modulus &&
+        array.seed == r.seed)
+        return;
+    frame::guard("MakeRandArrayByte Excpt", [&] {
+        array.data.reset();
+        array.length = 0;
+        r.generator.seed(r.seed);
+        if (modulus <= 0 || !array.data.allocate(length)) throw std::bad_alloc();
+        uint8_t* bytes = array.data.data();
+        for (uint32_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<uint8_t>(r.generator.draw() % modulus);
+        array.length = length;
+        array.modulus = modulus;
+        array.seed = r.seed;
+    });
+}
+
+void delete_random_array(RandomByteArray& array) {
+    frame::guard("DeleteRandArrayBtye Excpt", [&] {
+        array.data.reset();
+        array.length = 0;
+    });
+}
+
+}  // namespace vel::brush

@@ -1,0 +1,21 @@
+// View state that the renderer reads: scale, offset, view size and tracing.
+#pragma once
+
+#include <cstdint>
+
+namespace vel::compose {
+
+struct ViewState {
+    int32_t scale_a = 0, scale_b = 0;  // a = b: 1:1; a > b magnified; a < b reduced
+    int32_t offset_x = 0, offset_y = 0;
+    int32_t view_width = 0, view_height = 0;
+    uint8_t tracing = 0;
+    int32_t trace_slot = 0;
+};
+
+ViewState& view();
+
+// Page creation: scale 1:1 and offset (0, 0).
+void reset_view_for_new_page();
+
+}  // namespace vel::compose

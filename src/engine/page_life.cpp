@@ -1,0 +1,101 @@
+// Creating, resizing and deleting the page with every plane it owns.
+#include <cstring>
+
+#include "brush/brush_planes.h"
+#include "brush/random.h"
+#include "brush/texture.h"
+#include "compose/view_state.h"
+#include "engine/frame.h"
+#include "engine/page_ops.h"
+#include "history/history_state.h"
+#include "mask/mask_state.h"
+#include "process/ipl_buffers.h"
+
+namespace vel::engine {
+namespace {
+
+int sanitize_side(int side) { return (side < 0 || side > kMaxPageSide) ? 100 : side; }
+
+// The brush size sizes square buffers; a negative value would make them meaningless.
+int sanitize_brush_size(int b) { return b < 0 ? 0 : b; }
+
+void store_page_values(int brush_size, int reserved) {
+    Page& pg = page();
+    pg.stride = pg.width * 4;
+    pg.brush_size = sanitize_brush_size(brush_size);
+    pg.brush_stride = pg.brush_size * 4;
+    pg.reserved = reserved;
+    compose::reset_view_for_new_page();
+}
+
+// The planes both page creation and page resizing obtain (steps 5 to 9).
+void allocate_page_planes(bool zero_blend, bool reset_trace) {
+    Page& pg = page();
+    brush::allocate_planes(pg.brush_size, zero_blend);
+    mask::allocate_plane(pg.width, pg.height);
+    compose::ViewState& view = compose::view();
+    view.tracing = 0;
+    if (reset_trace) view.trace_slot = kTraceSlot;
+    history::allocate_under_planes(pg.width, pg.height);
+    history::clear();
+    history::state().usage_kb = history::under_planes_kb();
+    brush::RandomState& random = brush::random_state();
+    brush::make_random_array(random.grit_cells, 255, brush::kGritArrayLength);
+    brush::make_random_array(random.grit_values, 254, brush::kGritArrayLength);
+    process::release_buffers();
+}
+
+// Frees everything the history holds: every entry and the under planes.
+void release_history(uint8_t mask_flag) {
+    history::release_under_planes();
+    history::reset_all_entries(mask_flag);
+    history::clear();
+    history::state().usage_kb = 0;
+}
+
+}  // namespace
+
+void create_image(void* host_window, int width, int height, int brush_size, int reserved) {
+    frame::guard("CreateImage Excpt", [&] {
+        Page& pg = page();
+        frame::set_host_window(host_window);
+        pg.width = sanitize_side(width);
+        pg.height = sanitize_side(height);
+        store_page_values(brush_size, reserved);
+        for (LayerRecord& layer : pg.layers) layer.pixels.reset();
+        pg.current = nullptr;
+        allocate_page_planes(/*zero_blend=*/true, /*reset_trace=*/true);
+    });
+}
+
+void new_size(void* host_window, int width, int height, int brush_size, int reserved) {
+    frame::guard("NewSize Excpt", [&] {
+        Page& pg = page();
+        pg.height = sanitize_side(height);
+        frame::set_host_window(host_window);
+        pg.width = sanitize_side(width);
+        brush::delete_texture();
+        mask::release_plane();
+        release_history(mask::state().enabled);
+        brush::release_planes();
+        process::release_buffers();
+        store_page_values(brush_size, reserved);
+        allocate_page_planes(/*zero_blend=*/false, /*reset_trace=*/false);
+    });
+}
+
+void delete_image() {
+    frame::guard("DeleteImage Excpt", [&] {
+        mask::release_plane();
+        brush::delete_texture();
+        release_history(mask::state().enabled);
+        brush::release_planes();
+        brush::RandomState& random = brush::random_state();
+        brush::delete_random_array(random.grit_cells);
+        brush::delete_random_array(random.grit_values);
+        for (int n = 0; n < kLayerSlots; ++n) delete_layer(n);
+        process::release_buffers();
+    });
+}
+
+}  // namespace vel::engine

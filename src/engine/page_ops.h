@@ -1,0 +1,36 @@
+// Page life cycle and the layer table operations.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/page.h"
+
+namespace vel::engine {
+
+void create_image(void* host_window, int width, int height, int brush_size, int reserved);
+void new_size(void* host_window, int width, int height, int brush_size, int reserved);
+void delete_image();
+
+int create_layer(int n, int width, int height);
+void delete_layer(int n);
+void set_layer(int n);
+int layer_count();
+void set_layer_options(int n, int visible, int alpha_lock, int opacity_percent,
+                       const char* name);
+void swap_layers(int a, int b);
+
+// The current layer when one is selected and still holds pixels; otherwise nullptr.
+LayerRecord* current_layer();
+
+// The opacity weight for a host percentage: trunc(percent x 2.56), kept in 16 bits.
+uint16_t opacity_from_percent(int percent);
+
+void recompute_top_layer();
+
+// Layer-wide alpha operations; each walks the layer's own width and height.
+void invert_alpha(int n);
+void invert_alpha_rgba32(uint8_t* buffer);
+void set_layer_alpha(int n, int alpha);
+void normalize_layer_alpha(int n);
+
+}  // namespace vel::engine

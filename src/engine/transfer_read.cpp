@@ -1,0 +1,164 @@
+// Reads of layers into host buffers, and converters between host buffer formats.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/page_ops.h"
+#include "engine/pixel_rows.h"
+#include "engine/transfer.h"
+
+namespace vel::engine {
+namespace {
+
+// Page-sized reads refuse a layer whose size differs from the page.
+LayerRecord* page_sized(LayerRecord* layer) {
+    return (layer && covers_page(*layer)) ? layer : nullptr;
+}
+
+template <class RowFn, class Dst>
+void for_page_rows(const LayerRecord& layer, Dst* dst, int row_bytes, RowFn row_fn) {
+    const Page& pg = page();
+    auto* base = reinterpret_cast<uint8_t*>(dst);
+    for (int row = 0; row < pg.height; ++row)
+        row_fn(reinterpret_cast<Dst*>(base + int64_t{row} * row_bytes), layer.at(0, row),
+               static_cast<size_t>(pg.width));
+}
+
+}  // namespace
+
+int get_rgba32_layer(uint8_t* dst, int row_bytes, int n) {
+    LayerRecord* layer = page_sized(layer_if_present(n));
+    if (!layer || !dst) return 0;
+    for_page_rows(*layer, dst, row_bytes, row_rgba64_to_rgba32);
+    return page().height;
+}
+
+int get_rgba32(uint8_t* dst, int row_bytes) {
+    if (!current_layer()) return 0;
+    return get_rgba32_layer(dst, row_bytes, page().current_number);
+}
+
+void get_rgb24(uint8_t* dst, int row_bytes) {
+    LayerRecord* layer = page_sized(current_layer());
+    if (!layer || !dst) return;
+    for_page_rows(*layer, dst, row_bytes, row_rgba64_to_rgb24);
+}
+
+void get_rgb24_from_alpha(uint8_t* dst, int row_bytes) {
+    LayerRecord* layer = page_sized(current_layer());
+    if (!layer || !dst) return;
+    for_page_rows(*layer, dst, row_bytes, row_rgba64_alpha_to_rgb24);
+}
+
+void get_rgba64_layer(uint16_t* dst, int row_bytes, int n) {
+    LayerRecord* layer = page_sized(layer_if_present(n));
+    if (!layer || !dst) return;
+    for_page_rows(*layer, dst, row_bytes, [](uint16_t* d, const uint16_t* s, size_t count) {
+        std::memcpy(d, s, count * 8);
+    });
+}
+
+// The rectangle is clipped to the page and the layer; dst pixel (c, r) always stands for
+// layer pixel (x + c, y + r), so clipping never shifts what lands where.
+void get_rgba64_layer_rect(uint16_t* dst, int row_bytes, int n, int x, int y, int width,
+                           int height) {
+    LayerRecord* layer = layer_if_present(n);
+    if (!layer || !dst) return;
+    const Page& pg = page();
+    const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int64_t x1 = std::min<int64_t>({int64_t{x} + width, pg.width, layer->width});
+    const int64_t y1 = std::min<int64_t>({int64_t{y} + height, pg.height, layer->height});
+    if (x1 <= x0 || y1 <= y0) return;
+    auto* base = reinterpret_cast<uint8_t*>(dst);
+    for (int64_t row = y0; row < y1; ++row) {
+        uint8_t* d = base + (row - y) * row_bytes + (x0 - x) * 8;
+        std::memcpy(d, layer->at(static_cast<int>(x0), static_cast<int>(row)),
+                    static_cast<size_t>(x1 - x0) * 8);
+    }
+}
+
+void get_layer_data(uint16_t* dst, int n) {
+    LayerRecord* layer = page_sized(layer_if_present(n));
+    if (!layer || !dst) return;
+    std::memcpy(dst, layer->px(), page().pixel_count() * 8);
+}
+
+void rgba64_to_rgba32_rect(uint8_t* dst, int dst_row_bytes, const uint16_t* src,
+                           int src_row_bytes, int width, int height) {
+    if (!dst || !src || width <= 0 || height <= 0) return;
+    const auto* s = reinterpret_cast<const uint8_t*>(src);
+    for (int row = 0; row < height; ++row)
+        row_rgba64_to_rgba32(dst + int64_t{row} * dst_row_bytes,
+                             reinterpret_cast<const uint16_t*>(s + int64_t{row} * src_row_bytes),
+                             static_cast<size_t>(width));
+}
+
+void rgba64_to_rgb24_rect(uint8_t* dst, int dst_row_bytes, const uint16_t* src,
+                          int src_row_bytes, int width, int height) {
+    if (!dst || !src || width <= 0 || height <= 0) return;
+    const auto* s = reinterpret_cast<const uint8_t*>(src);
+    for (int row = 0; row < height; ++row)
+        row_rgba64_to_rgb24(dst + int64_t{row} * dst_row_bytes,
+                            reinterpret_cast<const uint16_t*>(s + int64_t{row} * src_row_bytes),
+                            static_cast<size_t>(width));
+}
+
+// The cut-outs refuse rectangles that do not lie inside the source's rows.
+namespace {
+bool cut_fits(int x, int y, int width, int height, int src_width) {
+    return x >= 0 && y >= 0 && width > 0 && height > 0 && src_width > 0 &&
+           int64_t{x} + width <= src_width;
+}
+}  // namespace
+
+void rgba64_cut_to_rgba32(const uint16_t* src, int x, int y, int width, int height,
+                          int src_width, uint8_t* dst) {
+    if (!src || !dst || !cut_fits(x, y, width, height, src_width)) return;
+    for (int row = 0; row < height; ++row)
+        row_rgba64_to_rgba32(dst + size_t(row) * size_t(width) * 4,
+                             src + (size_t(y + row) * size_t(src_width) + size_t(x)) * 4,
+                             static_cast<size_t>(width));
+}
+
+void rgba64_cut_to_rgb24(const uint16_t* src, int x, int y, int width, int height,
+                         int src_width, uint8_t* dst) {
+    if (!src || !dst || !cut_fits(x, y, width, height, src_width)) return;
+    for (int row = 0; row < height; ++row)
+        row_rgba64_to_rgb24(dst + size_t(row) * size_t(width) * 3,
+                            src + (size_t(y + row) * size_t(src_width) + size_t(x)) * 4,
+                            static_cast<size_t>(width));
+}
+
+namespace {
+size_t packed_count(int width, int height) {
+    return (width > 0 && height > 0) ? size_t(width) * size_t(height) : 0;
+}
+}  // namespace
+
+void rgb_to_rgba(uint8_t* dst, int width, int height, const uint8_t* src) {
+    if (!dst || !src) return;
+    const size_t count = packed_count(width, height);
+    for (size_t i = 0; i < count; ++i) std::memcpy(dst + i * 4, src + i * 3, 3);
+}
+
+void rgba_to_rgb(uint8_t* dst, int width, int height, const uint8_t* src) {
+    if (!dst || !src) return;
+    const size_t count = packed_count(width, height);
+    for (size_t i = 0; i < count; ++i) std::memcpy(dst + i * 3, src + i * 4, 3);
+}
+
+void rgba_alpha_to_rgb(uint8_t* dst, int width, int height, const uint8_t* src) {
+    if (!dst || !src) return;
+    const size_t count = packed_count(width, height);
+    for (size_t i = 0; i < count; ++i) dst[i * 3] = dst[i * 3 + 1] = dst[i * 3 + 2] = src[i * 4 + 3];
+}
+
+void rgb_to_rgba_alpha(uint8_t* dst, int width, int height, const uint8_t* src) {
+    if (!dst || !src) return;
+    const size_t count = packed_count(width, height);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* s = src + i * 3;
+        dst[i * 4 + 3] = static_cast<uint8_t>((uint32_t{s[0]} + s[1] + s[2]) / 3);
+    }
+}
+
+}  // namespace vel::engine

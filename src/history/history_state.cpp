@@ -1,0 +1,120 @@
+#include "history/history_state.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/page.h"
+#include "mask/mask_state.h"
+#include "platform/system.h"
+
+namespace vel::history {
+namespace {
+constinit HistoryState g_history;
+}
+
+HistoryState& state() { return g_history; }
+
+int32_t under_planes_kb() {
+    const Page& pg = page();
+    return static_cast<int32_t>(static_cast<int64_t>(pg.width) * pg.height * 10 / 1024);
+}
+
+void reset_dirty_rect() {
+    const Page& pg = page();
+    g_history.dirty = {pg.width - 1, pg.height - 1, 0, 0};
+}
+
+bool allocate_under_planes(int width, int height) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const bool layer_ok = g_history.under_layer.allocate(count * 4);
+    const bool mask_ok = g_history.under_mask.allocate(count);
+    return layer_ok && mask_ok;
+}
+
+void release_under_planes() {
+    g_history.under_layer.reset();
+    g_history.under_mask.reset();
+}
+
+void release_entry(Entry& entry) {
+    HistoryState& h = g_history;
+    if (entry.pixels) h.usage_kb -= kilobytes(entry.pixels.bytes());
+    if (entry.mask) h.usage_kb -= kilobytes(entry.mask.bytes());
+    if (h.usage_kb < 0) h.usage_kb = 0;
+    entry.pixels.reset();
+    entry.mask.reset();
+    entry.x0 = entry.y0 = entry.x1 = entry.y1 = 0;
+}
+
+void reset_all_entries(uint8_t mask_flag) {
+    for (Entry& entry : g_history.entries) {
+        entry.pixels.reset();
+        entry.mask.reset();
+        entry = Entry{};
+        entry.mask_flag = mask_flag;
+    }
+}
+
+void clear() {
+    HistoryState& h = g_history;
+    reset_dirty_rect();
+    h.paused = false;
+    h.redo = 0;
+    for (Entry& entry : h.entries) {
+        entry.pixels.reset();
+        entry.mask.reset();
+        entry.x0 = entry.y0 = entry.x1 = entry.y1 = 0;
+    }
+    h.usage_kb = under_planes_kb();
+    save_back_buffer(page().current_number);
+    recompute_budget();
+}
+
+void save_back_buffer(int layer_number) {
+    HistoryState& h = g_history;
+    if (h.paused) return;
+    const Page& pg = page();
+    const size_t count = pg.pixel_count();
+    if (LayerRecord* layer = layer_if_present(layer_number);
+        layer && h.under_layer && covers_page(*layer) && h.under_layer.size() >= count * 4) {
+        std::memcpy(h.under_layer.data(), layer->px(), count * 8);
+    }
+    const mask::MaskState& m = mask::state();
+    if (m.plane && h.under_mask && m.plane.size() >= count && h.under_mask.size() >= count) {
+        std::memcpy(h.under_mask.data(), m.plane.data(), count * 2);
+    }
+}
+
+void reduce(int32_t kb) {
+    HistoryState& h = g_history;
+    int32_t freed = 0;
+    for (int n = h.levels - 1; n >= 0; --n) {
+        Entry& entry = h.entries[static_cast<size_t>(n)];
+        if (!entry.pixels) continue;
+        if (freed >= kb) break;
+        const int64_t w = int64_t{entry.x1} - entry.x0 + 1;
+        const int64_t hgt = int64_t{entry.y1} - entry.y0 + 1;
+        const int32_t size_kb = static_cast<int32_t>(w * hgt * 10 / 1024);
+        entry.pixels.reset();
+        entry.mask.reset();
+        entry.x0 = entry.y0 = entry.x1 = entry.y1 = 0;
+        h.usage_kb = std::max(0, h.usage_kb - size_kb);
+        freed += size_kb;
+    }
+}
+
+void recompute_budget() {
+    HistoryState& h = g_history;
+    if (!h.automatic) return;
+    const platform::MemoryStatus status = platform::memory_status();
+    const uint64_t free_kb = std::min(status.avail_phys, status.avail_commit) >> 10;
+    const double x = 0.85 * static_cast<double>(free_kb) + static_cast<double>(h.usage_kb);
+    const int32_t xi = x >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(x);
+    const Page& pg = page();
+    const int32_t q = static_cast<int32_t>(static_cast<int64_t>(pg.width) * pg.height / 1024);
+    int32_t budget = xi - 20 * q;
+    if (budget < 15 * q) budget = 15 * q;
+    h.budget_kb = budget;
+}
+
+}  // namespace vel::history

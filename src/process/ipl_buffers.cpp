@@ -1,0 +1,17 @@
+#include "process/ipl_buffers.h"
+
+namespace vel::process {
+namespace {
+constinit IplBuffers g_buffers;
+}
+
+IplBuffers& buffers() { return g_buffers; }
+
+void release_buffers() {
+    g_buffers.src32.reset();
+    g_buffers.dst32.reset();
+    g_buffers.src24.reset();
+    g_buffers.dst24.reset();
+}
+
+}  // namespace vel::process
