@@ -53,6 +53,7 @@ void clear_masked(int r, int g, int b, int a) {
 }
 
 int clear_masked_alpha(int r, int g, int b, int a) {
+    if (!current_layer()) return 0;
     if (!mask::state().enabled) {
         clear(r, g, b, a);
         return 1;

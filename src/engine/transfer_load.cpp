@@ -26,6 +26,21 @@ struct StrengthSource {
                               static_cast<size_t>(y) * static_cast<size_t>(page_width) +
                                   static_cast<size_t>(x));
     }
+
+    // The strength planes of row y from column x on, and how many of `count` columns lie
+    // inside the page; a row with no page row has no columns inside.
+    struct Row {
+        const uint8_t* texture;
+        const uint16_t* mask;
+        size_t inside;
+    };
+    Row row(int x, int y, size_t count) const {
+        if (y >= page_height || x >= page_width) return {nullptr, nullptr, 0};
+        const size_t offset = static_cast<size_t>(y) * static_cast<size_t>(page_width) +
+                              static_cast<size_t>(x);
+        const size_t inside = std::min(count, static_cast<size_t>(page_width - x));
+        return {texture ? texture + offset : nullptr, mask ? mask + offset : nullptr, inside};
+    }
 };
 
 // A masked load applies when asked for and the mask is enabled or a texture exists.
@@ -85,8 +100,11 @@ void load_rgba32_layer(const uint8_t* src, int row_bytes, int n, int x, int y, i
             else row_rgba32_to_rgba64(d, s, count);
             continue;
         }
-        for (size_t i = 0; i < count; ++i, s += 4, d += 4)
-            masked_pixel(d, s, strength.at(left + static_cast<int>(i), row), lock);
+        const StrengthSource::Row planes = strength.row(left, row, count);
+        size_t i = 0;
+        for (; i < planes.inside; ++i, s += 4, d += 4)
+            masked_pixel(d, s, pixel_strength(planes.texture, planes.mask, i), lock);
+        for (; i < count; ++i, s += 4, d += 4) masked_pixel(d, s, 65535, lock);
     }
 }
 
