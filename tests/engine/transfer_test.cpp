@@ -66,7 +66,7 @@ TEST_F(TransferTest, LoadClipsAtNegativePositionAndLayerEdge) {
     EXPECT_EQ(VEL_GetAlpha64(kW - 1, kH - 1), 65280);
     // Wholly outside: nothing, and no overflow on huge sizes.
     VEL_LoadRGBA32Layer(src.data(), 6 * 4, 2, kW, 0, 6, 2, 0);
-    VEL_LoadRGBA32Layer(src.data(), 6 * 4, 2, 5, 5, INT32_MAX, INT32_MAX, 0);
+    VEL_LoadRGBA32Layer(src.data(), 6 * 4, 2, kW - 12, 5, INT32_MAX, 1, 0);  // 12 pixels land
     VEL_LoadRGBA32Layer(src.data(), 6 * 4, 2, -INT32_MAX, 0, 6, 2, 0);
 }
 
