@@ -33,25 +33,34 @@ int32_t read_point(const std::array<double, kSplineOutputPoints>& values, int32_
 
 }  // namespace
 
-SplineState& spline_state() { return g_spline; }
+SplineState& spline_state() {
+    return g_spline;
+}
 
-void forget_spline() { g_spline = SplineState{}; }
+void forget_spline() {
+    g_spline = SplineState{};
+}
 
 int32_t calc_spline3(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
     SplineState& s = g_spline;
     s.control_x = {double(x1), double(x2), double(x3)};
     s.control_y = {double(y1), double(y2), double(y3)};
     s.control_z = {0.0, 0.0, 0.0};
-    const int result = imaging::spline_3d(kSplineOutputPoints, kSplineControlPoints,
-                                          kSplineTangentPercent, s.control_x.data(),
-                                          s.control_y.data(), s.control_z.data(), s.x.data(),
-                                          s.y.data(), s.z.data());
+    const int result = imaging::spline_3d(
+        kSplineOutputPoints, kSplineControlPoints, kSplineTangentPercent, s.control_x.data(),
+        s.control_y.data(), s.control_z.data(), s.x.data(), s.y.data(), s.z.data());
     s.count = kSplineOutputPoints;
     return result;
 }
 
-int32_t spline_point_count() { return g_spline.count; }
-int32_t spline_point_x(int32_t index) { return read_point(g_spline.x, index); }
-int32_t spline_point_y(int32_t index) { return read_point(g_spline.y, index); }
+int32_t spline_point_count() {
+    return g_spline.count;
+}
+int32_t spline_point_x(int32_t index) {
+    return read_point(g_spline.x, index);
+}
+int32_t spline_point_y(int32_t index) {
+    return read_point(g_spline.y, index);
+}
 
 }  // namespace vel::brush

@@ -9,7 +9,9 @@ namespace {
 
 constinit TabletState g_tablet;
 
-platform::TabletBackend& backend() { return platform::tablet_backend(); }
+platform::TabletBackend& backend() {
+    return platform::tablet_backend();
+}
 
 // The packet at `index` when the last read delivered it, else nullptr.
 const platform::TabletPacket* delivered_packet(int32_t index) {
@@ -25,9 +27,13 @@ int32_t wrapping_difference(int32_t a, int32_t b) {
 
 }  // namespace
 
-TabletState& tablet_state() { return g_tablet; }
+TabletState& tablet_state() {
+    return g_tablet;
+}
 
-void forget_tablet() { g_tablet = TabletState{}; }
+void forget_tablet() {
+    g_tablet = TabletState{};
+}
 
 float pressure_scale_for(int32_t minimum, int32_t maximum) {
     const uint32_t range = static_cast<uint32_t>(maximum) - static_cast<uint32_t>(minimum);

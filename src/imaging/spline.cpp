@@ -7,8 +7,12 @@
 namespace vel::imaging {
 namespace {
 
-Point3 operator-(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point3 scaled(const Point3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+Point3 operator-(const Point3& a, const Point3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Point3 scaled(const Point3& a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
 
 // Tangent at control point k: s times the chord between its neighbours, with the missing
 // neighbour at either end reflected through the end point.

@@ -10,8 +10,8 @@
 
 namespace {
 
-using vel::platform::TabletFeed;
 using vel::platform::kTabletStatusInverted;
+using vel::platform::TabletFeed;
 
 // Each test starts with the tablet service as at load, driven by a fresh feed.
 class TabletTest : public ::testing::Test {
@@ -83,10 +83,10 @@ TEST_F(TabletTest, PressureAsPercentage) {
         int32_t percent, raw;
     };
     const Case cases[] = {
-        {0, 1023, 512, 50, 50},   // trunc(512 x 100/1023)
-        {0, 1023, 0, 1, 0},       // never below 1; the raw reading has no floor
+        {0, 1023, 512, 50, 50},  // trunc(512 x 100/1023)
+        {0, 1023, 0, 1, 0},      // never below 1; the raw reading has no floor
         {0, 1023, 1023, 100, 100},
-        {0, 1023, 10, 1, 0},      // trunc gives 0, lifted to 1
+        {0, 1023, 10, 1, 0},  // trunc gives 0, lifted to 1
         {0, 255, 128, 50, 50},
         {100, 1123, 512, 50, 50},  // the scale uses the range; the minimum is not subtracted
         {0, 0, 500, 1, 0},         // an axis without extent carries no pressure
@@ -193,7 +193,8 @@ TEST_F(TabletTest, RawReaderReadsAnyBufferSlotAndNothingBeyond) {
     EXPECT_EQ(VEL_ReadRawTabletPressure(0), 100);
     EXPECT_EQ(VEL_ReadRawTabletPressure(1), 50);
     EXPECT_EQ(VEL_ReadRawTabletPressure(255), 0);
-    for (int32_t index : {256, 1000, -1, INT_MIN, INT_MAX}) EXPECT_EQ(VEL_ReadRawTabletPressure(index), 0);
+    for (int32_t index : {256, 1000, -1, INT_MIN, INT_MAX})
+        EXPECT_EQ(VEL_ReadRawTabletPressure(index), 0);
 }
 
 TEST_F(TabletTest, ReadTakesAtMostTheBuffer) {

@@ -1,5 +1,7 @@
 // The device half of the evdev tablet backend: finding a pen tablet, reading its events
 // through libevdev and handing them to the translator.
+#include "platform/tablet_evdev.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
@@ -11,8 +13,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "platform/tablet_evdev.h"
 
 namespace vel::platform {
 
@@ -34,8 +34,8 @@ namespace {
 constexpr int kMaxEventsPerFetch = 16384;
 
 constexpr uint32_t kToolKeys[][2] = {
-    {BTN_TOOL_PEN, kToolPen},         {BTN_TOOL_BRUSH, kToolBrush},
-    {BTN_TOOL_PENCIL, kToolPencil},   {BTN_TOOL_AIRBRUSH, kToolAirbrush},
+    {BTN_TOOL_PEN, kToolPen},       {BTN_TOOL_BRUSH, kToolBrush},
+    {BTN_TOOL_PENCIL, kToolPencil}, {BTN_TOOL_AIRBRUSH, kToolAirbrush},
     {BTN_TOOL_RUBBER, kToolRubber},
 };
 
@@ -149,8 +149,7 @@ void pump(EvdevTablet::Device& device) {
             break;
         }
         device.translator.feed(ev.type, ev.code, ev.value);
-        if (device.translator.wants_resync())
-            device.translator.resync(pen_state_of(device.evdev));
+        if (device.translator.wants_resync()) device.translator.resync(pen_state_of(device.evdev));
     }
 }
 
@@ -183,7 +182,8 @@ EvdevPenState pen_state_of(const libevdev* device) {
 }
 
 EvdevTablet::EvdevTablet(std::string device_dir, int32_t screen_width, int32_t screen_height)
-    : device_dir_(std::move(device_dir)), screen_width_(screen_width),
+    : device_dir_(std::move(device_dir)),
+      screen_width_(screen_width),
       screen_height_(screen_height) {}
 
 EvdevTablet::~EvdevTablet() = default;
@@ -234,7 +234,9 @@ int32_t EvdevTablet::take_packets(TabletContext context, int32_t max, TabletPack
     return device->translator.take(max, out);
 }
 
-bool EvdevTablet::window_origin(void*, int32_t&, int32_t&) { return false; }
+bool EvdevTablet::window_origin(void*, int32_t&, int32_t&) {
+    return false;
+}
 
 TabletBackend& system_tablet_backend() {
     static EvdevTablet backend;

@@ -11,12 +11,18 @@ namespace {
 
 uint32_t tool_bit(uint16_t code) {
     switch (code) {
-        case BTN_TOOL_PEN: return kToolPen;
-        case BTN_TOOL_BRUSH: return kToolBrush;
-        case BTN_TOOL_PENCIL: return kToolPencil;
-        case BTN_TOOL_AIRBRUSH: return kToolAirbrush;
-        case BTN_TOOL_RUBBER: return kToolRubber;
-        default: return 0;
+        case BTN_TOOL_PEN:
+            return kToolPen;
+        case BTN_TOOL_BRUSH:
+            return kToolBrush;
+        case BTN_TOOL_PENCIL:
+            return kToolPencil;
+        case BTN_TOOL_AIRBRUSH:
+            return kToolAirbrush;
+        case BTN_TOOL_RUBBER:
+            return kToolRubber;
+        default:
+            return 0;
     }
 }
 
@@ -59,10 +65,17 @@ void EvdevPacketTranslator::feed(uint16_t type, uint16_t code, int32_t value) {
     if (discarding_) return;
     if (type == EV_ABS) {
         switch (code) {
-            case ABS_X: pending_.x = value; break;
-            case ABS_Y: pending_.y = value; break;
-            case ABS_PRESSURE: pending_.pressure = value; break;
-            default: return;  // tilt, distance, wheel: not part of a packet
+            case ABS_X:
+                pending_.x = value;
+                break;
+            case ABS_Y:
+                pending_.y = value;
+                break;
+            case ABS_PRESSURE:
+                pending_.pressure = value;
+                break;
+            default:
+                return;  // tilt, distance, wheel: not part of a packet
         }
         frame_changed_ = true;
     } else if (type == EV_KEY) {
