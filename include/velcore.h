@@ -234,6 +234,40 @@ VEL_API int32_t VEL_GetColorAtUnderLayer(int32_t x, int32_t y);
 /** Colour query on the trace layer (slot 0). */
 VEL_API int32_t VEL_GetColorAtTrace(int32_t x, int32_t y);
 
+/* ---- Tablet and splines --------------------------------------------------------------- */
+
+/** Opens the pen tablet for the host window; non-zero when a tablet is usable, else 0. */
+VEL_API int32_t VEL_InitTablet(void* window);
+/** Stores the window's client origin on the screen; non-zero on success, 0 without a tablet. */
+VEL_API int32_t VEL_SetTabletOrigin(void);
+/** Closes the tablet context; the close result, 0 without a context. */
+VEL_API int32_t VEL_CloseTablet(void);
+/** Last pressure := 10 and the tablet's packet queue is emptied (start of a stroke). */
+VEL_API void VEL_ResetTabletPressure(void);
+/** Fetches up to 256 queued pen packets; the number fetched. */
+VEL_API int32_t VEL_ReadTabletPackets(void);
+/** Pressure percentage (at least 1) of a packet; without one, a ramp of +25 towards 100. */
+VEL_API int32_t VEL_ReadTabletPressure(int32_t index);
+/** Pressure percentage of buffer slot index (0..255, not checked against the count), else 0. */
+VEL_API int32_t VEL_ReadRawTabletPressure(int32_t index);
+/** 1 when the packet comes from the pen's eraser end, else 0. */
+VEL_API int32_t VEL_IsPacketInvert(int32_t index);
+/** The packet's status word, or 0. */
+VEL_API int32_t VEL_PacketStatus(int32_t index);
+/** Packet x relative to the window origin, or 0. */
+VEL_API int32_t VEL_ReadTabletX(int32_t index);
+/** Packet y relative to the window origin, or 0. */
+VEL_API int32_t VEL_ReadTabletY(int32_t index);
+/** Computes 100 spline points through three signed points; the last argument is unused. */
+VEL_API int32_t VEL_CalcSpline3(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
+                                int32_t y3, int32_t unused);
+/** Number of computed spline points (0 before the first calculation, then 100). */
+VEL_API int32_t VEL_GetSplinePointCount(void);
+/** trunc(x) of a spline point; indices past the count read the last point; 0 before any. */
+VEL_API int32_t VEL_GetSplinePointX(int32_t index);
+/** trunc(y) of a spline point; indices past the count read the last point; 0 before any. */
+VEL_API int32_t VEL_GetSplinePointY(int32_t index);
+
 #ifdef __cplusplus
 }
 #endif
