@@ -11,7 +11,9 @@
 using namespace vel;
 
 namespace {
-size_t count_of(int32_t n) { return n > 0 ? static_cast<size_t>(n) : 0; }
+size_t count_of(int32_t n) {
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
 }  // namespace
 
 extern "C" {
@@ -22,12 +24,24 @@ void VEL_SaveUndoBuffer(int32_t savePixels, int32_t saveMask) {
 void VEL_SaveUndoBackBuffer(int32_t layer) {
     frame::shield([&] { history::save_back_buffer(layer); });
 }
-void VEL_Undo(void) { frame::shield([] { history::undo(); }); }
-void VEL_Redo(void) { frame::shield([] { history::redo(); }); }
-int32_t VEL_CanUndo(void) { return history::can_undo() ? 1 : 0; }
-int32_t VEL_CanRedo(void) { return history::can_redo() ? 1 : 0; }
-int32_t VEL_GetRedoCount(void) { return history::redo_count(); }
-int32_t VEL_GetUndoCount(void) { return history::undo_count(); }
+void VEL_Undo(void) {
+    frame::shield([] { history::undo(); });
+}
+void VEL_Redo(void) {
+    frame::shield([] { history::redo(); });
+}
+int32_t VEL_CanUndo(void) {
+    return history::can_undo() ? 1 : 0;
+}
+int32_t VEL_CanRedo(void) {
+    return history::can_redo() ? 1 : 0;
+}
+int32_t VEL_GetRedoCount(void) {
+    return history::redo_count();
+}
+int32_t VEL_GetUndoCount(void) {
+    return history::undo_count();
+}
 void VEL_ClearUndo(void) {
     frame::guard("ClearUndo Excpt", [] { history::clear(); });
 }
@@ -37,9 +51,15 @@ void VEL_SetUndoLevels(int32_t levels) {
 void VEL_SetUndoMB(int32_t megabytes) {
     frame::shield([&] { history::set_budget_mb(megabytes); });
 }
-void VEL_ReduceUndo(int32_t kilobytes) { frame::shield([&] { history::reduce(kilobytes); }); }
-void VEL_PauseUndo(void) { history::pause(); }
-void VEL_ResumeUndo(void) { history::resume(); }
+void VEL_ReduceUndo(int32_t kilobytes) {
+    frame::shield([&] { history::reduce(kilobytes); });
+}
+void VEL_PauseUndo(void) {
+    history::pause();
+}
+void VEL_ResumeUndo(void) {
+    history::resume();
+}
 int32_t VEL_GetColorAtHistory(int32_t x, int32_t y) {
     return frame::shield(0, [&] { return history::color_at_history(x, y); });
 }
@@ -52,8 +72,8 @@ uint16_t* VEL_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst, int
     if (!src || !dst) return dst;
     return dst + 4 * history::decode_rgba(src, history::kUnboundedSource, dst, count_of(count));
 }
-int32_t VEL_RLEUncompressRGBA32ToRGBA64Bounded(const uint8_t* src, int32_t srcBytes,
-                                               uint16_t* dst, int32_t count) {
+int32_t VEL_RLEUncompressRGBA32ToRGBA64Bounded(const uint8_t* src, int32_t srcBytes, uint16_t* dst,
+                                               int32_t count) {
     if (!src || !dst) return 0;
     return static_cast<int32_t>(
         history::decode_rgba(src, count_of(srcBytes), dst, count_of(count)));
@@ -77,14 +97,12 @@ int32_t VEL_GetRGBA32LayerLineRLE(uint8_t* dst, int32_t layer, int32_t row) {
     return frame::shield(0, [&] { return history::get_layer_line(dst, layer, row); });
 }
 void VEL_PutRGBA32LayerLineRLE(const uint8_t* src, int32_t layer, int32_t row) {
-    frame::shield(
-        [&] { history::put_layer_line(src, history::kUnboundedSource, layer, row); });
+    frame::shield([&] { history::put_layer_line(src, history::kUnboundedSource, layer, row); });
 }
 int32_t VEL_PutRGBA32LayerLineRLEBounded(const uint8_t* src, int32_t srcBytes, int32_t layer,
                                          int32_t row) {
-    return frame::shield(0, [&] {
-        return history::put_layer_line(src, count_of(srcBytes), layer, row) ? 1 : 0;
-    });
+    return frame::shield(
+        0, [&] { return history::put_layer_line(src, count_of(srcBytes), layer, row) ? 1 : 0; });
 }
 int32_t VEL_GetMaskLineRLE(uint8_t* dst, int32_t row) {
     return frame::shield(0, [&] { return history::get_mask_line(dst, row); });
@@ -99,9 +117,8 @@ int32_t VEL_PutMaskLineRLEBounded(const uint8_t* src, int32_t srcBytes, int32_t 
 
 int32_t VEL_GetRGBA32LayerCompressed(uint8_t* dst, int32_t /*ignored*/, int32_t dstSize,
                                      int32_t layer, int32_t level) {
-    return frame::guard("GetRGBA32Layer Excpt", 0, [&] {
-        return history::get_layer_compressed(dst, dstSize, layer, level);
-    });
+    return frame::guard("GetRGBA32Layer Excpt", 0,
+                        [&] { return history::get_layer_compressed(dst, dstSize, layer, level); });
 }
 void VEL_LoadRGBA32LayerCompressed(const uint8_t* src, int32_t /*ignored*/, int32_t srcBytes,
                                    int32_t layer) {

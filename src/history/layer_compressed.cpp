@@ -26,9 +26,8 @@ int32_t get_layer_compressed(uint8_t* dst, int32_t dst_size, int32_t n, int32_t 
     if (!image.allocate(bytes)) throw std::bad_alloc();
     // A layer whose size differs from the page cannot be read page-sized.
     if (engine::get_rgba32_layer(image.data(), pg.width * 4, n) == 0) return 0;
-    const size_t produced = imaging::deflate_buffer(image.data(), bytes, dst,
-                                                    static_cast<size_t>(dst_size),
-                                                    compression_level(level));
+    const size_t produced = imaging::deflate_buffer(
+        image.data(), bytes, dst, static_cast<size_t>(dst_size), compression_level(level));
     return produced <= INT32_MAX ? static_cast<int32_t>(produced) : 0;
 }
 
@@ -42,8 +41,8 @@ void load_layer_compressed(const uint8_t* src, int32_t src_size, int32_t n) {
     if (!image.allocate(bytes)) return;
     if (imaging::inflate_buffer(src, static_cast<size_t>(src_size), image.data(), bytes) != bytes)
         return;
-    engine::load_rgba32_layer(image.data(), layer->width * 4, n, 0, 0, layer->width,
-                              layer->height, 0);
+    engine::load_rgba32_layer(image.data(), layer->width * 4, n, 0, 0, layer->width, layer->height,
+                              0);
 }
 
 }  // namespace vel::history

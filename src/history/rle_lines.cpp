@@ -7,7 +7,9 @@
 namespace vel::history {
 namespace {
 
-bool valid_row(int32_t row) { return row >= 0 && row < page().height; }
+bool valid_row(int32_t row) {
+    return row >= 0 && row < page().height;
+}
 
 // Page row `row` of layer n; nullptr unless the layer is present and page-sized.
 uint16_t* layer_row(int32_t n, int32_t row) {
@@ -22,7 +24,9 @@ uint16_t* mask_row(int32_t row) {
     return m.plane.data() + static_cast<size_t>(row) * static_cast<size_t>(page().width);
 }
 
-size_t page_width() { return static_cast<size_t>(page().width); }
+size_t page_width() {
+    return static_cast<size_t>(page().width);
+}
 
 }  // namespace
 

@@ -24,7 +24,11 @@ void set_budget_mb(int32_t megabytes) {
     recompute_budget();
 }
 
-void pause() { state().paused = true; }
-void resume() { state().paused = false; }
+void pause() {
+    state().paused = true;
+}
+void resume() {
+    state().paused = false;
+}
 
 }  // namespace vel::history

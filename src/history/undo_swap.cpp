@@ -87,9 +87,13 @@ bool can_undo() {
     return h.redo >= 0 && h.redo < h.levels && !h.entries[static_cast<size_t>(h.redo)].empty();
 }
 
-bool can_redo() { return state().redo != 0; }
+bool can_redo() {
+    return state().redo != 0;
+}
 
-int32_t redo_count() { return state().redo; }
+int32_t redo_count() {
+    return state().redo;
+}
 
 int32_t undo_count() {
     int32_t count = 0;

@@ -8,7 +8,9 @@ using vel::history::state;
 namespace {
 
 vel::platform::MemoryStatus g_figures;
-vel::platform::MemoryStatus injected() { return g_figures; }
+vel::platform::MemoryStatus injected() {
+    return g_figures;
+}
 
 // Installs fixed memory figures for one test.
 struct InjectedMemory {
