@@ -98,3 +98,33 @@ TEST_F(HistoryTest, AutomaticBudgetIsRecomputedOnQueryAndFixedBudgetIsNot) {
     EXPECT_EQ(state().budget_kb, INT32_MAX);
     VEL_SetUndoMB(64);
 }
+
+namespace {
+// Free memory that shrinks by what the history holds, so that releasing undo entries
+// makes room the way it would on a real machine.
+vel::platform::MemoryStatus shrinking_with_usage() {
+    const uint64_t held = uint64_t(vel::history::state().usage_kb) * 1024;
+    const uint64_t total = uint64_t{100000} * 1024;
+    vel::platform::MemoryStatus s;
+    s.avail_phys = s.avail_commit = total > held ? total - held : 0;
+    s.avail_virtual = uint64_t{1} << 40;
+    return s;
+}
+}  // namespace
+
+TEST_F(HistoryTest, LayerCreationReleasesUndoMemoryAndRetries) {
+    VEL_DeleteImage();
+    VEL_CreateImage(nullptr, 2048, 2048, 32, 0);
+    VEL_CreateLayer(1, 2048, 2048);
+    VEL_SetLayer(1);
+    VEL_SetUndoLevels(5);
+    VEL_SetUndoMB(1024);
+    VEL_SaveUndoBuffer(1, 1);  // a whole-page entry: 40 MiB of undo memory
+    ASSERT_EQ(VEL_GetUndoCount(), 1);
+    vel::platform::set_memory_status_source(shrinking_with_usage);
+    // 32 MiB for the layer fit only once the entry is gone.
+    const int32_t created = VEL_CreateLayer(2, 2048, 2048);
+    vel::platform::set_memory_status_source(nullptr);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(VEL_GetUndoCount(), 0);
+}

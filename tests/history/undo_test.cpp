@@ -267,3 +267,24 @@ TEST_F(HistoryTest, PageDeletionEmptiesTheHistory) {
     VEL_Undo();  // nothing to swap into, nothing happens
     EXPECT_EQ(VEL_CanUndo(), 0);
 }
+
+TEST_F(HistoryTest, ReduceGivesBackWhatTheBlocksCounted) {
+    VEL_DeleteImage();
+    VEL_CreateImage(nullptr, 256, 128, 32, 0);
+    VEL_CreateLayer(1, 256, 128);
+    VEL_SetLayer(1);
+    VEL_SetUndoLevels(5);
+    const int32_t page_kb = 256 * 128 * 10 / 1024;
+    // Two pixel-only entries of 128 x 128: 128 KiB each.
+    for (int i = 0; i < 2; ++i) {
+        vel::history::widen_dirty(i * 128, 0, i * 128 + 127, 127);
+        VEL_SaveUndoBuffer(1, 0);
+    }
+    EXPECT_EQ(state().usage_kb, page_kb + 2 * 128);
+    VEL_ReduceUndo(100);
+    EXPECT_EQ(VEL_GetUndoCount(), 1);
+    EXPECT_EQ(state().usage_kb, page_kb + 128);
+    VEL_ReduceUndo(129);  // more than the last entry holds: everything goes
+    EXPECT_EQ(VEL_GetUndoCount(), 0);
+    EXPECT_EQ(state().usage_kb, page_kb);
+}
