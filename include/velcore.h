@@ -236,7 +236,7 @@ VEL_API int32_t VEL_GetColorAtTrace(int32_t x, int32_t y);
 
 /* ---- Undo history --------------------------------------------------------------------- */
 
-/** Stores the dirty rectangle (whole page if none) as a new undo entry; refreshes the under planes. */
+/** Stores the dirty rectangle (or the whole page) as an undo entry; refreshes the under planes. */
 VEL_API void VEL_SaveUndoBuffer(int32_t savePixels, int32_t saveMask);
 /** Copies layer n into the under layer and the mask into the under mask; nothing while paused. */
 VEL_API void VEL_SaveUndoBackBuffer(int32_t layer);
@@ -269,15 +269,15 @@ VEL_API int32_t VEL_GetColorAtHistory(int32_t x, int32_t y);
 
 /* ---- Run-length lines and compressed layers ------------------------------------------- */
 
-/** Encodes `count` RGBA64 pixels as 5-byte runs of 8-bit RGBA; bytes written (at most 5 x count). */
+/** Encodes `count` RGBA64 pixels as 5-byte runs of 8-bit RGBA; bytes written (<= 5 x count). */
 VEL_API int32_t VEL_RLECompressRGBA64ToRGBA32(const uint16_t* src, uint8_t* dst, int32_t count);
-/** Decodes runs into `count` RGBA64 pixels; src must hold a complete line. Returns dst past the last pixel. */
+/** Decodes runs into `count` RGBA64 pixels (src: a complete line); dst past the last pixel. */
 VEL_API uint16_t* VEL_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst,
                                                   int32_t count);
 /** Decodes at most `count` pixels from the whole runs within srcBytes; the pixels written. */
 VEL_API int32_t VEL_RLEUncompressRGBA32ToRGBA64Bounded(const uint8_t* src, int32_t srcBytes,
                                                        uint16_t* dst, int32_t count);
-/** Encodes `count` 16-bit values as 2-byte runs of 8-bit values; bytes written (at most 2 x count). */
+/** Encodes `count` 16-bit values as 2-byte runs of 8-bit values; bytes written (<= 2 x count). */
 VEL_API int32_t VEL_RLECompressG16ToG8(const uint16_t* src, uint8_t* dst, int32_t count);
 /** Decodes runs into `count` 16-bit values; src must hold a complete line. */
 VEL_API void VEL_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, int32_t count);
@@ -297,7 +297,7 @@ VEL_API int32_t VEL_GetMaskLineRLE(uint8_t* dst, int32_t row);
 VEL_API void VEL_PutMaskLineRLE(const uint8_t* src, int32_t row);
 /** Same, reading at most srcBytes; an incomplete line writes nothing. 1 if written, else 0. */
 VEL_API int32_t VEL_PutMaskLineRLEBounded(const uint8_t* src, int32_t srcBytes, int32_t row);
-/** Deflates the layer as page-sized RGBA32 (level 0..9, else default); compressed bytes, 0 on failure. */
+/** Deflates the layer as page-sized RGBA32 (level 0..9); compressed bytes, 0 on failure. */
 VEL_API int32_t VEL_GetRGBA32LayerCompressed(uint8_t* dst, int32_t ignored, int32_t dstSize,
                                              int32_t layer, int32_t level);
 /** Inflates a layer-sized RGBA32 image into the layer; a bad or short stream changes nothing. */
