@@ -14,6 +14,9 @@ namespace {
 size_t count_of(int32_t n) {
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
+int32_t flag(bool b) {
+    return b ? 1 : 0;
+}
 }  // namespace
 
 extern "C" {
@@ -31,20 +34,21 @@ void VEL_Redo(void) {
     frame::shield([] { history::redo(); });
 }
 int32_t VEL_CanUndo(void) {
-    return history::can_undo() ? 1 : 0;
+    return frame::shield(0, [] { return flag(history::can_undo()); });
 }
 int32_t VEL_CanRedo(void) {
-    return history::can_redo() ? 1 : 0;
+    return frame::shield(0, [] { return flag(history::can_redo()); });
 }
 int32_t VEL_GetRedoCount(void) {
-    return history::redo_count();
+    return frame::shield(0, [] { return history::redo_count(); });
 }
 int32_t VEL_GetUndoCount(void) {
-    return history::undo_count();
+    return frame::shield(0, [] { return history::undo_count(); });
 }
 void VEL_ClearUndo(void) {
     frame::guard("ClearUndo Excpt", [] { history::clear(); });
 }
+// The levels are set after the history is emptied; a fault can only come from the clear.
 void VEL_SetUndoLevels(int32_t levels) {
     frame::guard("ClearUndo Excpt", [&] { history::set_levels(levels); });
 }
@@ -55,42 +59,53 @@ void VEL_ReduceUndo(int32_t kilobytes) {
     frame::shield([&] { history::reduce(kilobytes); });
 }
 void VEL_PauseUndo(void) {
-    history::pause();
+    frame::shield([] { history::pause(); });
 }
 void VEL_ResumeUndo(void) {
-    history::resume();
+    frame::shield([] { history::resume(); });
 }
 int32_t VEL_GetColorAtHistory(int32_t x, int32_t y) {
     return frame::shield(0, [&] { return history::color_at_history(x, y); });
 }
 
 int32_t VEL_RLECompressRGBA64ToRGBA32(const uint16_t* src, uint8_t* dst, int32_t count) {
-    if (!src || !dst) return 0;
-    return static_cast<int32_t>(history::encode_rgba(src, dst, count_of(count)));
+    return frame::shield(0, [&] {
+        if (!src || !dst) return 0;
+        return static_cast<int32_t>(history::encode_rgba(src, dst, count_of(count)));
+    });
 }
 uint16_t* VEL_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst, int32_t count) {
-    if (!src || !dst) return dst;
-    return dst + 4 * history::decode_rgba(src, history::kUnboundedSource, dst, count_of(count));
+    return frame::shield(dst, [&] {
+        if (!src || !dst) return dst;
+        return dst + 4 * history::decode_rgba(src, history::kUnboundedSource, dst, count_of(count));
+    });
 }
 int32_t VEL_RLEUncompressRGBA32ToRGBA64Bounded(const uint8_t* src, int32_t srcBytes, uint16_t* dst,
                                                int32_t count) {
-    if (!src || !dst) return 0;
-    return static_cast<int32_t>(
-        history::decode_rgba(src, count_of(srcBytes), dst, count_of(count)));
+    return frame::shield(0, [&] {
+        if (!src || !dst) return 0;
+        return static_cast<int32_t>(
+            history::decode_rgba(src, count_of(srcBytes), dst, count_of(count)));
+    });
 }
 int32_t VEL_RLECompressG16ToG8(const uint16_t* src, uint8_t* dst, int32_t count) {
-    if (!src || !dst) return 0;
-    return static_cast<int32_t>(history::encode_mask(src, dst, count_of(count)));
+    return frame::shield(0, [&] {
+        if (!src || !dst) return 0;
+        return static_cast<int32_t>(history::encode_mask(src, dst, count_of(count)));
+    });
 }
 void VEL_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, int32_t count) {
-    if (!src || !dst) return;
-    history::decode_mask(src, history::kUnboundedSource, dst, count_of(count));
+    frame::shield([&] {
+        if (src && dst) history::decode_mask(src, history::kUnboundedSource, dst, count_of(count));
+    });
 }
 int32_t VEL_RLEUncompressG8ToG16Bounded(const uint8_t* src, int32_t srcBytes, uint16_t* dst,
                                         int32_t count) {
-    if (!src || !dst) return 0;
-    return static_cast<int32_t>(
-        history::decode_mask(src, count_of(srcBytes), dst, count_of(count)));
+    return frame::shield(0, [&] {
+        if (!src || !dst) return 0;
+        return static_cast<int32_t>(
+            history::decode_mask(src, count_of(srcBytes), dst, count_of(count)));
+    });
 }
 
 int32_t VEL_GetRGBA32LayerLineRLE(uint8_t* dst, int32_t layer, int32_t row) {
@@ -102,7 +117,7 @@ void VEL_PutRGBA32LayerLineRLE(const uint8_t* src, int32_t layer, int32_t row) {
 int32_t VEL_PutRGBA32LayerLineRLEBounded(const uint8_t* src, int32_t srcBytes, int32_t layer,
                                          int32_t row) {
     return frame::shield(
-        0, [&] { return history::put_layer_line(src, count_of(srcBytes), layer, row) ? 1 : 0; });
+        0, [&] { return flag(history::put_layer_line(src, count_of(srcBytes), layer, row)); });
 }
 int32_t VEL_GetMaskLineRLE(uint8_t* dst, int32_t row) {
     return frame::shield(0, [&] { return history::get_mask_line(dst, row); });
@@ -112,7 +127,7 @@ void VEL_PutMaskLineRLE(const uint8_t* src, int32_t row) {
 }
 int32_t VEL_PutMaskLineRLEBounded(const uint8_t* src, int32_t srcBytes, int32_t row) {
     return frame::shield(
-        0, [&] { return history::put_mask_line(src, count_of(srcBytes), row) ? 1 : 0; });
+        0, [&] { return flag(history::put_mask_line(src, count_of(srcBytes), row)); });
 }
 
 int32_t VEL_GetRGBA32LayerCompressed(uint8_t* dst, int32_t /*ignored*/, int32_t dstSize,
