@@ -51,8 +51,9 @@ void swap_entry(Entry& e) {
     const size_t page_w = static_cast<size_t>(pg.width);
     const size_t w = size_t(e.x1 - e.x0 + 1), rows = size_t(e.y1 - e.y0 + 1);
     const size_t first = size_t(e.y0) * page_w + size_t(e.x0);
+    // The entry's layer becomes current first, whichever blocks the entry holds.
+    LayerRecord* layer = entry_layer(e);
     if (e.pixels && rect_fits(e, e.pixels.size() / 4)) {
-        LayerRecord* layer = entry_layer(e);
         if (layer && h.under_layer.size() >= count * 4)
             swap_rows(e.pixels.data(), layer->at(e.x0, e.y0), size_t(layer->stride),
                       h.under_layer.data() + first * 4, page_w * 4, w * 4, rows);

@@ -6,6 +6,7 @@
 #include "engine/page.h"
 #include "mask/mask_state.h"
 #include "page_fixture.h"
+#include "platform/system.h"
 #include "velcore.h"
 
 namespace {
@@ -175,4 +176,18 @@ TEST_F(LayerStorageTest, BadStreamsLeaveTheLayerUnchanged) {
     std::memset(vel::page().layers[3].px(), 0x33, vel::page().layers[3].pixels.bytes());
     VEL_LoadRGBA32LayerCompressed(half.data(), 0, half_size, 3);
     EXPECT_EQ(layer(3), std::vector<uint16_t>(kW * kH * 4, 0x3333));
+}
+
+TEST_F(LayerStorageTest, TemporaryImageThatCannotBeHadIsReported) {
+    VEL_DeleteImage();
+    VEL_CreateImage(nullptr, 4096, 2048, 32, 0);  // the RGBA32 image takes 32 MiB
+    ASSERT_EQ(VEL_CreateLayer(2, 4096, 2048), 1);
+    std::vector<uint8_t> stream(1 << 20);
+    VEL_SetLastError("");
+    vel::platform::set_memory_status_source([] { return vel::platform::MemoryStatus{}; });
+    const int32_t size =
+        VEL_GetRGBA32LayerCompressed(stream.data(), 0, static_cast<int32_t>(stream.size()), 2, 6);
+    vel::platform::set_memory_status_source(nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_STREQ(VEL_GetLastError(), "GetRGBA32Layer Excpt");
 }

@@ -288,3 +288,13 @@ TEST_F(HistoryTest, ReduceGivesBackWhatTheBlocksCounted) {
     EXPECT_EQ(VEL_GetUndoCount(), 0);
     EXPECT_EQ(state().usage_kb, page_kb);
 }
+
+TEST_F(HistoryTest, MaskOnlyUndoAlsoReturnsToTheEntrysLayer) {
+    VEL_SetUndoLevels(5);
+    paint_mask(0, 0, 5, 5, 0x1000);
+    VEL_SaveUndoBuffer(0, 1);
+    VEL_SetLayer(2);
+    VEL_Undo();
+    EXPECT_EQ(vel::page().current_number, 1);
+    EXPECT_EQ(mask_values(), Pixels(static_cast<size_t>(kW) * kH, 65535));
+}
