@@ -268,6 +268,76 @@ VEL_API int32_t VEL_GetSplinePointX(int32_t index);
 /** trunc(y) of a spline point; indices past the count read the last point; 0 before any. */
 VEL_API int32_t VEL_GetSplinePointY(int32_t index);
 
+/* ---- Undo history --------------------------------------------------------------------- */
+
+/** Stores the dirty rectangle (or the whole page) as an undo entry; refreshes the under planes. */
+VEL_API void VEL_SaveUndoBuffer(int32_t savePixels, int32_t saveMask);
+/** Copies layer n into the under layer and the mask into the under mask; nothing while paused. */
+VEL_API void VEL_SaveUndoBackBuffer(int32_t layer);
+/** Swaps the entry at the redo position back into its layer (switching layer if needed). */
+VEL_API void VEL_Undo(void);
+/** Steps the redo position back by one and swaps that entry back into its layer. */
+VEL_API void VEL_Redo(void);
+/** 1 when an entry is there to undo, else 0. */
+VEL_API int32_t VEL_CanUndo(void);
+/** 1 when a redo state exists, else 0. */
+VEL_API int32_t VEL_CanRedo(void);
+/** The number of redo states. */
+VEL_API int32_t VEL_GetRedoCount(void);
+/** The number of non-empty entries, undo and redo states together. */
+VEL_API int32_t VEL_GetUndoCount(void);
+/** Empties the history and refreshes the under planes from the current layer and the mask. */
+VEL_API void VEL_ClearUndo(void);
+/** Empties the history, then keeps at most `levels` entries (0..500). */
+VEL_API void VEL_SetUndoLevels(int32_t levels);
+/** Fixed undo budget in MiB; 0 sizes the budget from the system's free memory. */
+VEL_API void VEL_SetUndoMB(int32_t megabytes);
+/** Releases the oldest entries holding pixels until at least `kilobytes` are freed. */
+VEL_API void VEL_ReduceUndo(int32_t kilobytes);
+/** Suspends saving, undo and redo; the dirty rectangle keeps growing. */
+VEL_API void VEL_PauseUndo(void);
+/** Ends a pause. */
+VEL_API void VEL_ResumeUndo(void);
+/** Colour query on the under layer while an entry stands at the redo position; else 0. */
+VEL_API int32_t VEL_GetColorAtHistory(int32_t x, int32_t y);
+
+/* ---- Run-length lines and compressed layers ------------------------------------------- */
+
+/** Encodes `count` RGBA64 pixels as 5-byte runs of 8-bit RGBA; bytes written (<= 5 x count). */
+VEL_API int32_t VEL_RLECompressRGBA64ToRGBA32(const uint16_t* src, uint8_t* dst, int32_t count);
+/** Decodes runs into `count` RGBA64 pixels (src: a complete line); dst past the last pixel. */
+VEL_API uint16_t* VEL_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst,
+                                                  int32_t count);
+/** Decodes at most `count` pixels from the whole runs within srcBytes; the pixels written. */
+VEL_API int32_t VEL_RLEUncompressRGBA32ToRGBA64Bounded(const uint8_t* src, int32_t srcBytes,
+                                                       uint16_t* dst, int32_t count);
+/** Encodes `count` 16-bit values as 2-byte runs of 8-bit values; bytes written (<= 2 x count). */
+VEL_API int32_t VEL_RLECompressG16ToG8(const uint16_t* src, uint8_t* dst, int32_t count);
+/** Decodes runs into `count` 16-bit values; src must hold a complete line. */
+VEL_API void VEL_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, int32_t count);
+/** Decodes at most `count` values from the whole runs within srcBytes; the values written. */
+VEL_API int32_t VEL_RLEUncompressG8ToG16Bounded(const uint8_t* src, int32_t srcBytes,
+                                                uint16_t* dst, int32_t count);
+/** Encodes page row `row` of a page-sized layer into dst (5 x page width bytes); 0 if unusable. */
+VEL_API int32_t VEL_GetRGBA32LayerLineRLE(uint8_t* dst, int32_t layer, int32_t row);
+/** Decodes a complete run-length line into page row `row` of the layer. */
+VEL_API void VEL_PutRGBA32LayerLineRLE(const uint8_t* src, int32_t layer, int32_t row);
+/** Same, reading at most srcBytes; an incomplete line writes nothing. 1 if written, else 0. */
+VEL_API int32_t VEL_PutRGBA32LayerLineRLEBounded(const uint8_t* src, int32_t srcBytes,
+                                                 int32_t layer, int32_t row);
+/** Encodes page row `row` of the mask plane into dst (2 x page width bytes); 0 if unusable. */
+VEL_API int32_t VEL_GetMaskLineRLE(uint8_t* dst, int32_t row);
+/** Decodes a complete run-length line into page row `row` of the mask plane. */
+VEL_API void VEL_PutMaskLineRLE(const uint8_t* src, int32_t row);
+/** Same, reading at most srcBytes; an incomplete line writes nothing. 1 if written, else 0. */
+VEL_API int32_t VEL_PutMaskLineRLEBounded(const uint8_t* src, int32_t srcBytes, int32_t row);
+/** Deflates the layer as page-sized RGBA32 (level 0..9); compressed bytes, 0 on failure. */
+VEL_API int32_t VEL_GetRGBA32LayerCompressed(uint8_t* dst, int32_t ignored, int32_t dstSize,
+                                             int32_t layer, int32_t level);
+/** Inflates a layer-sized RGBA32 image into the layer; a bad or short stream changes nothing. */
+VEL_API void VEL_LoadRGBA32LayerCompressed(const uint8_t* src, int32_t ignored,
+                                           int32_t srcBytes, int32_t layer);
+
 #ifdef __cplusplus
 }
 #endif

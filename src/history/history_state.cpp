@@ -85,6 +85,9 @@ void save_back_buffer(int layer_number) {
     }
 }
 
+// Each released entry gives back exactly what its blocks were counted at when obtained,
+// so that usage keeps matching what the history holds (a pixel-only entry counts 8 bytes
+// per pixel, not 10).
 void reduce(int32_t kb) {
     HistoryState& h = g_history;
     int32_t freed = 0;
@@ -92,14 +95,8 @@ void reduce(int32_t kb) {
         Entry& entry = h.entries[static_cast<size_t>(n)];
         if (!entry.pixels) continue;
         if (freed >= kb) break;
-        const int64_t w = int64_t{entry.x1} - entry.x0 + 1;
-        const int64_t hgt = int64_t{entry.y1} - entry.y0 + 1;
-        const int32_t size_kb = static_cast<int32_t>(w * hgt * 10 / 1024);
-        entry.pixels.reset();
-        entry.mask.reset();
-        entry.x0 = entry.y0 = entry.x1 = entry.y1 = 0;
-        h.usage_kb = std::max(0, h.usage_kb - size_kb);
-        freed += size_kb;
+        freed += kilobytes(entry.pixels.bytes()) + kilobytes(entry.mask.bytes());
+        release_entry(entry);
     }
 }
 

@@ -24,6 +24,11 @@ struct MemoryStatus {
 // Reads the current memory figures. Fields the system cannot tell stay 0.
 MemoryStatus memory_status();
 
+// Replaces the system's memory figures with those of `source` (nullptr restores the
+// system's). For tests that drive the memory-dependent logic with known figures.
+using MemoryStatusSource = MemoryStatus (*)();
+void set_memory_status_source(MemoryStatusSource source);
+
 // How many bytes of new memory the system can actually back right now: what can be
 // committed without the out-of-memory killer stepping in, and what still fits into the
 // process's address-space limit. Used to refuse very large planes up front.

@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint64_t kUserAddressSpace = uint64_t{1} << 47;
 
+constinit MemoryStatusSource g_source = nullptr;
+
 struct MemInfo {
     uint64_t mem_total = 0, mem_available = 0, swap_total = 0, swap_free = 0;
     uint64_t commit_limit = 0, committed_as = 0;
@@ -76,7 +78,10 @@ uint64_t address_space_limit() {
 
 }  // namespace
 
+void set_memory_status_source(MemoryStatusSource source) { g_source = source; }
+
 MemoryStatus memory_status() {
+    if (g_source) return g_source();
     const MemInfo info = read_meminfo();
     MemoryStatus status;
     status.total_phys = info.mem_total;

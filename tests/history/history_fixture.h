@@ -1,0 +1,67 @@
+// A page with two layers for history tests; the history's process-wide settings are
+// returned to their load-time values afterwards.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/page.h"
+#include "history/history_ops.h"
+#include "history/history_state.h"
+#include "mask/mask_state.h"
+#include "page_fixture.h"
+#include "velcore.h"
+
+class HistoryTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        VEL_CreateLayer(1, kW, kH);
+        VEL_CreateLayer(2, kW, kH);
+        VEL_SetLayer(1);
+        VEL_SetUndoMB(64);
+    }
+    void TearDown() override {
+        PageTest::TearDown();
+        vel::history::HistoryState& h = vel::history::state();
+        h.levels = 0;
+        h.budget_kb = 0;
+        h.automatic = false;
+        h.paused = false;
+    }
+
+    using Pixels = std::vector<uint16_t>;
+
+    static Pixels layer_pixels(int n) {
+        const vel::LayerRecord& l = vel::page().layers[static_cast<size_t>(n)];
+        return Pixels(l.px(), l.px() + l.pixels.size());
+    }
+    static Pixels mask_values() {
+        const auto& m = vel::mask::state().plane;
+        return Pixels(m.data(), m.data() + m.size());
+    }
+    static Pixels under_layer() {
+        const auto& u = vel::history::state().under_layer;
+        return Pixels(u.data(), u.data() + u.size());
+    }
+    static Pixels under_mask() {
+        const auto& u = vel::history::state().under_mask;
+        return Pixels(u.data(), u.data() + u.size());
+    }
+
+    // Fills a rectangle (inclusive bounds) of layer n with one 16-bit value in every
+    // channel, as a painting tool would, and widens the dirty rectangle.
+    static void paint(int n, int x0, int y0, int x1, int y1, uint16_t value) {
+        vel::LayerRecord& l = vel::page().layers[static_cast<size_t>(n)];
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (int c = 0; c < 4; ++c) l.at(x, y)[c] = static_cast<uint16_t>(value + c);
+        vel::history::widen_dirty(x0, y0, x1, y1);
+    }
+    static void paint_mask(int x0, int y0, int x1, int y1, uint16_t value) {
+        uint16_t* m = vel::mask::state().plane.data();
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) m[y * kW + x] = value;
+        vel::history::widen_dirty(x0, y0, x1, y1);
+    }
+};
