@@ -19,7 +19,7 @@ struct ImageView {
     uint8_t* data = nullptr;
     int width = 0;
     int height = 0;
-    int bpp = 0;           // bytes per pixel: 1, 3, 4 or 8
+    int bpp = 0;      // bytes per pixel: 1, 3, 4 or 8
     ptrdiff_t stride = 0;  // bytes from one row to the next
 
     bool valid() const {
