@@ -393,7 +393,7 @@ VEL_API void VEL_SetScaleSize(int32_t count);
 VEL_API void VEL_SetPixColorVary(int32_t v);
 /** Per-pixel lighten/darken jitter; a positive value makes its random array. */
 VEL_API void VEL_SetPixLumVary(int32_t v);
-/** Sets the tool: strength, grit, softness, jitter, blend, invert, grit file, shape file, rotation. */
+/** Sets the tool (strength, grit, softness, jitter, blend, files, rotation); rebuilds grit, shape. */
 VEL_API void VEL_SetTool(float shapeStrength, int32_t gritSize, int32_t gritCellThreshold,
                          int32_t gritPixelThreshold, int32_t softness, int32_t colorVary,
                          int32_t drawingLength, int32_t blendStrength, int32_t primaryStrength,
