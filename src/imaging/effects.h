@@ -7,7 +7,8 @@
 // holds runnable effects.
 //
 // Effects available:
-//   5  plasma      3 seed, 4 roughness percent (0 = flat), 5..7 red, green, blue,
+//   5  plasma      3 seed, 4 roughness percent (0 smooth .. 100 rough; more counts as
+//                  100), 5..7 red, green, blue,
 //                  11 combine mode, 12 colour flag (0: grey plasma tinted by the colour,
 //                  nonzero: three independent plasma channels)
 //   21 noise       3 seed, 4 density percent (share of grains that get noise), 5 strength
@@ -57,7 +58,8 @@ public:
     bool set_value(int index, int slot, int32_t value);
 
     // Runs every enabled effect in order over `image` (bpp 4, bytes B, G, R, A), in place.
-    // False (image untouched) for an invalid view; the effects themselves cannot fail.
+    // False for an invalid view (image untouched) or when an effect could not get its
+    // working memory (the effects before it have run).
     bool execute_on_image(const ImageView& image) const;
 
     // The same over packed width x height pixels.
@@ -71,7 +73,7 @@ private:
 };
 
 // Runs one effect entry over a B, G, R, A image (bpp 4, valid). False for an unknown
-// effect number.
+// effect number, an invalid view or missing memory.
 bool run_effect(const EffectEntry& effect, const ImageView& image);
 
 }  // namespace vel::imaging
