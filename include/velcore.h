@@ -489,6 +489,34 @@ VEL_API void VEL_SetColorAlphaRGBABuf(uint8_t* buffer, int32_t width, int32_t he
 /** In a page-sized RGBA32 buffer, pixels of colour (r, g, b) get alpha 0. */
 VEL_API void VEL_SetAlphaFromRGBAImageColor(uint8_t* buffer, int32_t r, int32_t g, int32_t b);
 
+/* ---- Image brushes and blobs ---- */
+/** Loads the image brush from a picture file; pictures larger than the maximum brush size leave the old one. 1 on success. */
+VEL_API int32_t VEL_LoadImageBrush(const char* fileName);
+/** Loads the image brush from packed RGBA32 rows; null or oversized buffers change nothing. 1 on success. */
+VEL_API int32_t VEL_LoadImageBrushFromRGBA32(const uint8_t* rgba, int32_t width, int32_t height);
+/** Loads a strip of square frames (frame count = width / height); the image brush becomes a cleared frame. */
+VEL_API int32_t VEL_LoadImageBrushArray(const char* fileName);
+/** Copies frame trunc(frames x position) of the strip into the image brush (positions >= 1 give the last frame). Returns 0. */
+VEL_API int32_t VEL_CopyFromImageBrushArray(float position);
+/** The image brush becomes S x S of one opaque colour (0..255 channels). */
+VEL_API int32_t VEL_FillImageBrush(int32_t r, int32_t g, int32_t b);
+/** Recolours the image brush keeping its alpha (an opaque white S x S one is made when missing). */
+VEL_API int32_t VEL_ColorImageBrush(int32_t r, int32_t g, int32_t b);
+/** The image brush becomes a copy of the blend buffer's S x S part. */
+VEL_API int32_t VEL_CopyToImageBrush(void);
+/** Builds the S x S sized image brush (copy, decimation or resize). */
+VEL_API int32_t VEL_SizeImageBrush(void);
+/** Builds the rotated picture of the sized brush, its alpha rotated separately. */
+VEL_API int32_t VEL_RotateImageBrush(int32_t degrees);
+/** Sizes the brush and blends it into the blend buffer keeping `percent` of the old content; returns S or 0. */
+VEL_API int32_t VEL_CopyFromImageBrush(int32_t percent);
+/** Blends the rotated picture into the blend buffer keeping `percent` of the old content. */
+VEL_API int32_t VEL_CopyFromImageBrushRotate(int32_t percent);
+/** Writes the image brush as an 8-bit RGBA PNG at 72 dpi. 1 on success. */
+VEL_API int32_t VEL_SaveImageBrush(const char* fileName);
+/** Prepares layer n for relief painting: mode 1 moves tones towards grey, other modes make it grey; alpha above 8191 becomes relief height. */
+VEL_API int32_t VEL_CreateBlobFromImage(int32_t n, int32_t mode);
+
 #ifdef __cplusplus
 }
 #endif
