@@ -23,14 +23,7 @@ using namespace vel::brush;
 constexpr int kB = 32;  // maximum brush size of these tests
 
 std::vector<uint8_t> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    std::vector<uint8_t> v(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < v.size(); i += 4) {
-        v[i] = r;
-        v[i + 1] = g;
-        v[i + 2] = b;
-        v[i + 3] = a;
-    }
-    return v;
+    return solid_rgba32(w, h, r, g, b, a);
 }
 
 class ImageBrushTest : public ::testing::Test {
