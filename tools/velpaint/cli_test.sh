@@ -57,6 +57,29 @@ check convert-unreadable 1 "" "$velpaint" convert "$work/none.png" "$work/x.png"
 check convert-unwritable 1 "" "$velpaint" convert "$data/rgba8.png" "/nonexistent-dir/x.png"
 check convert-arguments 2 "" "$velpaint" convert "$data/rgba8.png"
 
+# resize: every filter name as the engine spells it; the default is Lanczos3.
+check resize-default 0 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 32 4
+check resize-info 0 "PNG 32x4 72 dpi" "$velpaint" info "$work/r.png"
+for f in Box Triangle Hamming Gaussian Bell B-Spline "Cubic 1" "Cubic 2" Lanczos3 Mitchell Sinc \
+         Hermite Hanning Catrom; do
+    check "resize-$f" 0 "" "$velpaint" resize "$data/rgb300.jpg" "$work/r.jpg" 7 9 --filter "$f"
+done
+check resize-jpeg-info 0 "JPEG 7x9 72 dpi" "$velpaint" info "$work/r.jpg"
+check resize-filter-first 0 "" "$velpaint" resize --filter Box "$data/rgba.tga" "$work/r.tga" 8 4
+check resize-unknown-filter 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8 4 --filter lanczos3
+check resize-missing-filter 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8 4 --filter
+check resize-bad-size 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 0 4
+check resize-huge-size 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8 20000
+check resize-not-a-number 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8x 4
+check resize-unknown-extension 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.xyz" 8 4
+check resize-unreadable 1 "" "$velpaint" resize "$work/none.png" "$work/r.png" 8 4
+check resize-arguments 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8
+
+# Resizing to the same size keeps every pixel.
+"$velpaint" resize "$data/rgba8.png" "$work/same.tga" 16 8 && "$velpaint" convert "$data/rgba8.png" "$work/orig.tga"
+if cmp -s "$work/same.tga" "$work/orig.tga"; then passed=$((passed + 1)); else
+    echo "FAIL resize to the same size changed the pixels"; failures=$((failures + 1)); fi
+
 # PNG to PNG keeps the pixels: the copy converts back to the same bytes.
 "$velpaint" convert "$data/rgba8.png" "$work/a.tga" && "$velpaint" convert "$work/a.tga" "$work/b.png" &&
     "$velpaint" convert "$work/b.png" "$work/c.tga"
