@@ -178,8 +178,12 @@ bool gif_encode_indexed(Sink& sink, const uint8_t* indices, ptrdiff_t stride, in
         ok = EGifPutScreenDesc(gif, width, height, bits, 0, map) != GIF_ERROR;
     }
     ok = ok && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) != GIF_ERROR;
-    for (int y = 0; ok && y < height; ++y)
-        ok = EGifPutLine(gif, const_cast<GifPixelType*>(indices + stride * y), width) != GIF_ERROR;
+    // giflib masks the line it is given in place: hand it a copy, never the caller's rows.
+    std::vector<GifPixelType> line(static_cast<size_t>(width));
+    for (int y = 0; ok && y < height; ++y) {
+        std::memcpy(line.data(), indices + stride * y, line.size());
+        ok = EGifPutLine(gif, line.data(), width) != GIF_ERROR;
+    }
     const int code = gif->Error;
     if (EGifCloseFile(gif, &err) == GIF_ERROR) ok = false;
     GifFreeMapObject(map);

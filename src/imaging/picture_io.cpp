@@ -286,6 +286,19 @@ bool write_picture(const char* path, FileType type, const ImageView& img, const 
     }
 }
 
+bool write_gif_indexed(const char* path, const uint8_t* indices, ptrdiff_t stride, int width,
+                       int height, const uint32_t* palette, int colors, int transparent) {
+    try {
+        auto sink = open_file_sink(path);
+        return sink &&
+               gif_encode_indexed(*sink, indices, stride, width, height, palette, colors,
+                                  transparent) &&
+               sink->commit();
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
+}
+
 bool write_picture_memory(std::vector<uint8_t>& out, FileType type, const ImageView& img,
                           const WriteOptions& opt) {
     out.clear();

@@ -111,6 +111,13 @@ bool write_picture(const char* path, FileType type, const ImageView& img,
 bool write_picture_memory(std::vector<uint8_t>& out, FileType type, const ImageView& img,
                           const WriteOptions& opt = {});
 
+// Writes an already quantised picture (one palette index per pixel, rows `stride` bytes
+// apart) as a one-frame GIF. `palette` holds `colors` (1..256) entries as 0x00BBGGRR;
+// `transparent` is the transparent index or -1 for none. The table is padded with black
+// to a power of two; indices are taken modulo that size. The caller's rows are not changed.
+bool write_gif_indexed(const char* path, const uint8_t* indices, ptrdiff_t stride, int width,
+                       int height, const uint32_t* palette, int colors, int transparent = -1);
+
 // A short description of why the last failed call on this thread failed ("not a PNG
 // file", "picture larger than 10000 pixels", ...). Never null.
 const char* picture_error();

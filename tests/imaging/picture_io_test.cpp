@@ -12,6 +12,7 @@
 
 #include "imaging/line_writer.h"
 #include "imaging/metafile.h"
+#include "imaging/quantise.h"
 #include "imaging_test_util.h"
 
 namespace {
@@ -257,6 +258,28 @@ TEST(PictureRoundTrip, GifKeepsFewColoursExactlyAndQuantisesMany) {
     ASSERT_TRUE(read_picture_memory(bytes.data(), bytes.size(), back, 4));
     for (int i = 0; i < 20 * 10; ++i)
         EXPECT_EQ(back.pixels[i * 4 + 3], (i % 3 == 0) ? 0 : 255) << i;
+}
+
+TEST(PictureRoundTrip, IndexedGifAfterTheQuantiser) {
+    // The engine's GIF path: quantise to 256 colours, then write the indexed picture.
+    TempDir dir;
+    Picture src = make_smooth_picture(40, 30, 3);
+    std::vector<uint8_t> idx(40 * 30);
+    uint32_t pal[256];
+    int used = 0;
+    ASSERT_TRUE(quantise_to_8bit(src.view(), idx.data(), 40, pal, &used));
+    const std::string path = dir.path("q.gif");
+    ASSERT_TRUE(write_gif_indexed(path.c_str(), idx.data(), 40, 40, 30, pal, used, -1));
+    Picture back;
+    ASSERT_TRUE(read_picture(path.c_str(), back, 3));
+    for (int i = 0; i < 40 * 30; ++i) {
+        ASSERT_EQ(back.pixels[i * 3], pal[idx[i]] & 0xFF);
+        ASSERT_EQ(back.pixels[i * 3 + 2], (pal[idx[i]] >> 16) & 0xFF);
+    }
+    EXPECT_FALSE(write_gif_indexed(path.c_str(), nullptr, 40, 40, 30, pal, used, -1));
+    EXPECT_FALSE(write_gif_indexed(path.c_str(), idx.data(), 39, 40, 30, pal, used, -1));
+    EXPECT_FALSE(write_gif_indexed(path.c_str(), idx.data(), 40, 40, 30, pal, 0, -1));
+    EXPECT_FALSE(write_gif_indexed(path.c_str(), idx.data(), 40, 40, 30, pal, 257, -1));
 }
 
 TEST(PictureRoundTrip, FileWritersCreateReadableFilesAndReportBadPaths) {
