@@ -276,6 +276,15 @@ TEST(PictureRoundTrip, IndexedGifAfterTheQuantiser) {
         ASSERT_EQ(back.pixels[i * 3], pal[idx[i]] & 0xFF);
         ASSERT_EQ(back.pixels[i * 3 + 2], (pal[idx[i]] >> 16) & 0xFF);
     }
+    // Indices beyond a small table leave the caller's rows as they were.
+    std::vector<uint8_t> wide(40 * 30);
+    for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint8_t>(i);
+    const std::vector<uint8_t> before = wide;
+    ASSERT_TRUE(write_gif_indexed(path.c_str(), wide.data(), 40, 40, 30, pal, 5, 2));
+    EXPECT_EQ(wide, before);
+    ASSERT_TRUE(read_picture(path.c_str(), back, 4));
+    EXPECT_EQ(back.pixels[2 * 4 + 3], 0);  // index 2 is transparent
+    EXPECT_EQ(back.pixels[1 * 4 + 3], 255);
     EXPECT_FALSE(write_gif_indexed(path.c_str(), nullptr, 40, 40, 30, pal, used, -1));
     EXPECT_FALSE(write_gif_indexed(path.c_str(), idx.data(), 39, 40, 30, pal, used, -1));
     EXPECT_FALSE(write_gif_indexed(path.c_str(), idx.data(), 40, 40, 30, pal, 0, -1));
