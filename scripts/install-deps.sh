@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
   liblua5.1-0-dev libfreetype-dev libfontconfig-dev
   libevdev-dev
+  pngcheck libtiff-tools gifsicle
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -306,6 +306,11 @@ size_t rgba_to_dib(const ImageView& src, int bits, uint8_t* dib, size_t capacity
 bool dib_dimensions(const uint8_t* dib, size_t n, int* width, int* height) {
     DibHeader h;
     if (!dib || !parse_dib_header(dib, n, 0, h, INT32_MAX)) return false;
+    // An uncompressed bitmap must hold all its rows: a header claiming more is refused
+    // here, before a caller obtains memory for it.
+    if (h.compression != kBiRle8 && h.compression != kBiRle4 &&
+        row_bytes(h.width, h.bits) > (n - h.end_pos) / static_cast<size_t>(h.height))
+        return fail("truncated bitmap pixels");
     if (width) *width = h.width;
     if (height) *height = h.height;
     return true;

@@ -20,7 +20,7 @@ size_t dib_size(int width, int height, int bits);
 size_t rgba_to_dib(const ImageView& src, int bits, uint8_t* dib, size_t capacity);
 
 // Width and height of a DIB (height positive whichever the row order). False when the
-// header is not a readable DIB.
+// header is not a readable DIB or an uncompressed bitmap's rows do not fit into `n` bytes.
 bool dib_dimensions(const uint8_t* dib, size_t n, int* width, int* height);
 
 // Converts a DIB (1, 4, 8, 16, 24 or 32 bits, uncompressed or bit fields) into `dst`

@@ -324,6 +324,7 @@ TEST(Dib, RoundTripAndLayout) {
         EXPECT_FALSE(dib_to_rgba(block.data(), n, small.view()));
         EXPECT_FALSE(dib_to_rgba(nullptr, n, back.view()));
         EXPECT_FALSE(dib_dimensions(block.data(), 10, &w, &h));
+        EXPECT_FALSE(dib_dimensions(block.data(), n - 1, &w, &h));  // last row cut
     }
 }
 
