@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
   liblua5.1-0-dev libfreetype-dev libfontconfig-dev
   libevdev-dev
+  # independent checkers that the picture file tests run on files written here
   pngcheck libtiff-tools gifsicle
 )
 missing=()
