@@ -1,0 +1,61 @@
+// Batches of pixels that reach the floating-point stage of the blend function, composited
+// eight at a time. The merge core and the renderer first run the integer stages pixel by
+// pixel and collect the pixels that really blend here; the batch then runs the same
+// formulas as the scalar reference (blend_formulas.h), one pixel per vector lane, so the
+// results agree to the bit. The kernels are compiled for the x86-64 baseline and for
+// AVX2; the first use picks AVX2 when the processor has it.
+#pragma once
+
+#include <cstdint>
+
+namespace vel::compose {
+
+struct FloatBatch {
+    static constexpr int kCapacity = 64;
+    int count = 0;
+    // Source after the alpha stage: colour and effective alpha as integer values, and
+    // R + G + B (for the texturize lightness).
+    alignas(32) float sr[kCapacity], sg[kCapacity], sb[kCapacity], su[kCapacity], ssum[kCapacity];
+    // Destination: integer channels (merge) or colour fractions and alpha (render). The
+    // kernels overwrite them with the result.
+    alignas(32) float dr[kCapacity], dg[kCapacity], db[kCapacity], da[kCapacity];
+    // Integer results of the merge form.
+    alignas(32) int32_t out_r[kCapacity], out_g[kCapacity], out_b[kCapacity], out_a[kCapacity];
+    // The caller's position of each pixel.
+    int32_t index[kCapacity];
+
+    bool full() const { return count == kCapacity; }
+    void add(uint32_t r, uint32_t g, uint32_t b, uint32_t u, float d0, float d1, float d2, float d3,
+             int32_t at) {
+        const int i = count++;
+        sr[i] = static_cast<float>(r);
+        sg[i] = static_cast<float>(g);
+        sb[i] = static_cast<float>(b);
+        su[i] = static_cast<float>(u);
+        ssum[i] = static_cast<float>(r + g + b);
+        dr[i] = d0;
+        dg[i] = d1;
+        db[i] = d2;
+        da[i] = d3;
+        index[i] = at;
+    }
+};
+
+// Merge form: the destination is 16-bit integers (dr..da); stages 5 and 6 leave the
+// stored channels in out_r..out_a.
+void composite_batch_to_integers(int32_t mode, FloatBatch& batch);
+
+// Render form: the destination is colour fractions and alpha (dr..da); the clamped
+// result fractions replace them.
+void composite_batch_to_fractions(int32_t mode, FloatBatch& batch);
+
+// A merge row for the colour modes 0..20 without a layer mask, wholly in vector lanes;
+// bit for bit the scalar merge. `mode` is a checked mode.
+void merge_colour_mode_row(const uint16_t* src, uint16_t* dst, int width, uint32_t opacity,
+                           int32_t mode, bool alpha_lock);
+
+// Selects the AVX2 kernels when `allow` is set and the processor has them, else the
+// baseline ones (the tests run both); returns whether the AVX2 kernels are in use.
+bool use_wide_batch_kernels(bool allow);
+
+}  // namespace vel::compose
