@@ -93,6 +93,25 @@ inline F8 clamp8(F8 x) {
     return pick(x < one, x, one);
 }
 
+// Division by the constants 65535, 65280 and 195840 without the divider: the product
+// with the double-precision reciprocal, rounded to single precision, is the correctly
+// rounded quotient for every finite x >= 0. Why: write the divisor as 2^s x m with m odd
+// (65535, 255, 765; all below 2^16). A quotient q = x / d of a float x is never a
+// single-precision rounding midpoint (a midpoint needs 25 significant bits; q is dyadic
+// only when m divides x's 24-bit significand, leaving at most 24 - 8 bits), and its
+// distance to every midpoint is at least 2^-25 / m > 2^-41 relative to q, because
+// q - M has a nonzero integer numerator over m x 2^(24 - e). The double product differs
+// from q by at most two double roundings, under 2^-52 relative, so it lies on the same
+// side of every midpoint and rounds to the same float. Checked exhaustively for the
+// integer numerators and on products in the tests.
+typedef double D8 __attribute__((vector_size(64)));
+inline F8 times_inverse(const F8& x, double inverse) {
+    return __builtin_convertvector(__builtin_convertvector(x, D8) * inverse, F8);
+}
+inline F8 by_65535(const F8& x) { return times_inverse(x, 1.0 / 65535.0); }
+inline F8 by_65280(const F8& x) { return times_inverse(x, 1.0 / 65280.0); }
+inline F8 by_195840(const F8& x) { return times_inverse(x, 1.0 / 195840.0); }
+
 inline F8 load8(const float* p) {
     F8 v;
     std::memcpy(&v, p, sizeof v);
@@ -118,20 +137,20 @@ template <bool kIntegers>
 inline void composite_lanes(int32_t mode, FloatBatch& b) {
     pad(b);
     for (int i = 0; i < b.count; i += 8) {
-        const F8 as = load8(b.su + i) / 65535.0f;
-        const Rgb8 S{load8(b.sr + i) * as / 65280.0f, load8(b.sg + i) * as / 65280.0f,
-                     load8(b.sb + i) * as / 65280.0f};
+        const F8 as = by_65535(load8(b.su + i));
+        const Rgb8 S{by_65280(load8(b.sr + i) * as), by_65280(load8(b.sg + i) * as),
+                     by_65280(load8(b.sb + i) * as)};
         F8 ab;
         Rgb8 D;
         if constexpr (kIntegers) {
-            ab = load8(b.da + i) / 65535.0f;
-            D = {load8(b.dr + i) * ab / 65280.0f, load8(b.dg + i) * ab / 65280.0f,
-                 load8(b.db + i) * ab / 65280.0f};
+            ab = by_65535(load8(b.da + i));
+            D = {by_65280(load8(b.dr + i) * ab), by_65280(load8(b.dg + i) * ab),
+                 by_65280(load8(b.db + i) * ab)};
         } else {
             ab = load8(b.da + i);
             D = {load8(b.dr + i) * ab, load8(b.dg + i) * ab, load8(b.db + i) * ab};
         }
-        const F8 L = load8(b.ssum + i) / 195840.0f;
+        const F8 L = by_195840(load8(b.ssum + i));
         F8 a;
         const Rgb8 X = composite(mode, S, D, as, ab, L, a);
         a = clamp8(a);
@@ -240,6 +259,9 @@ inline void merge_colour_row_in_mode(const uint16_t* src, uint16_t* dst, int wid
     const I8 zero = {};
     int i = 0;
     for (; i + 8 <= width; i += 8) {
+        // Stream ahead: the rows are far larger than the caches.
+        __builtin_prefetch(src + 4 * i + 256);
+        __builtin_prefetch(dst + 4 * i + 256, 1);
         Pixels8 s;
         if constexpr (kAvx2)
             s = load_pixels_avx2(src + 4 * i);
@@ -260,15 +282,15 @@ inline void merge_colour_row_in_mode(const uint16_t* src, uint16_t* dst, int wid
         else
             out = {s.r, s.g, s.b, alpha_lock ? d.a : u};
         if (any_lane(~(keep | empty))) {
-            const F8 as = __builtin_convertvector(u, F8) / 65535.0f;
-            const Rgb8 S{__builtin_convertvector(s.r, F8) * as / 65280.0f,
-                         __builtin_convertvector(s.g, F8) * as / 65280.0f,
-                         __builtin_convertvector(s.b, F8) * as / 65280.0f};
-            const F8 ab = __builtin_convertvector(d.a, F8) / 65535.0f;
-            const Rgb8 D{__builtin_convertvector(d.r, F8) * ab / 65280.0f,
-                         __builtin_convertvector(d.g, F8) * ab / 65280.0f,
-                         __builtin_convertvector(d.b, F8) * ab / 65280.0f};
-            const F8 L = __builtin_convertvector(s.r + s.g + s.b, F8) / 195840.0f;
+            const F8 as = by_65535(__builtin_convertvector(u, F8));
+            const Rgb8 S{by_65280(__builtin_convertvector(s.r, F8) * as),
+                         by_65280(__builtin_convertvector(s.g, F8) * as),
+                         by_65280(__builtin_convertvector(s.b, F8) * as)};
+            const F8 ab = by_65535(__builtin_convertvector(d.a, F8));
+            const Rgb8 D{by_65280(__builtin_convertvector(d.r, F8) * ab),
+                         by_65280(__builtin_convertvector(d.g, F8) * ab),
+                         by_65280(__builtin_convertvector(d.b, F8) * ab)};
+            const F8 L = by_195840(__builtin_convertvector(s.r + s.g + s.b, F8));
             F8 a;
             const Rgb8 X = composite(mode, S, D, as, ab, L, a);
             a = clamp8(a);
@@ -327,6 +349,143 @@ __attribute__((target("avx2"), flatten)) void to_fractions_avx2(int32_t mode, Fl
     composite_lanes<false>(mode, batch);
 }
 
+// Loads pixels j .. j + 7 of a span (pixel j at p + 4 x step x j); lanes past `valid`
+// read nothing and hold zeros.
+template <bool kAvx2>
+inline Pixels8 load_span(const uint16_t* p, int step, int valid) {
+    if (step == 1 && valid == 8) {
+        if constexpr (kAvx2)
+            return load_pixels_avx2(p);
+        else
+            return load_pixels(p);
+    }
+    Pixels8 px = {};
+    for (int i = 0; i < valid; ++i) {
+        const uint16_t* q = p + static_cast<size_t>(i) * static_cast<size_t>(step) * 4;
+        px.r[i] = q[0];
+        px.g[i] = q[1];
+        px.b[i] = q[2];
+        px.a[i] = q[3];
+    }
+    return px;
+}
+
+inline I8 load_i8(const int32_t* p) {
+    I8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// One display-list entry over a span. Follows the per-pixel renderer step by step: skip,
+// layer-mask factor, effective alpha, then per lane either the integer start (empty
+// accumulator), the integer replace (opaque "Normal"), nothing ("Texturize3"), or the
+// single-precision composite into the fractions.
+template <bool kAvx2, int32_t kMode>
+inline void display_entry_in_mode(DisplaySpan& span, const uint16_t* src, const uint16_t* mask,
+                                  int step, uint32_t opacity) {
+    constexpr int32_t mode = kMode;
+    constexpr bool clears = mode == 17 || mode == 18 || mode == 19;
+    const I8 zero = {};
+    const I8 all = zero - 1;
+    for (int j = 0; j < span.count; j += 8) {
+        const int valid = span.count - j < 8 ? span.count - j : 8;
+        const size_t offset = static_cast<size_t>(j) * static_cast<size_t>(step) * 4;
+        const Pixels8 s = load_span<kAvx2>(src + offset, step, valid);
+        // Colour modes skip transparent sources; "Layer Mask" processes every pixel.
+        const I8 keep = mode == 38 ? zero : (I8)(s.a == 0);
+        if (!any_lane(~keep)) continue;
+        I8 alpha = s.a;
+        if (mask) {
+            const Pixels8 k = load_span<kAvx2>(mask + offset, step, valid);
+            const F8 sum = __builtin_convertvector(k.r + k.g + k.b, F8);
+            // sum / 3 in single precision truncates to the integer quotient: sum < 2^18,
+            // so the rounded quotient never reaches the next integer.
+            const U8 grey = __builtin_convertvector(sum / 3.0f, U8);
+            alpha = pick_int(k.a > 0, (I8)(((U8)alpha * grey) >> 16), alpha);
+        }
+        const I8 u = mode == 38 ? zero : (I8)(((U8)alpha * opacity) >> 8);
+
+        I8 r = load_i8(span.r + j), g = load_i8(span.g + j), b = load_i8(span.b + j),
+           a = load_i8(span.a + j);
+        F8 fr = load8(span.fr + j), fg = load8(span.fg + j), fb = load8(span.fb + j),
+           fa = load8(span.fa + j);
+        I8 fractional = load_i8(span.fractional + j);
+        const I8 empty = pick_int(fractional, ~(I8)(fa != 0.0f), (I8)(a == 0));
+        // Lanes whose accumulator becomes the source's integers.
+        I8 to_int = ~keep & empty;
+        if constexpr (mode == 0) to_int |= ~keep & ~empty & (u >= 0xFF00);
+        const I8 blend = mode == 19 ? zero : ~keep & ~to_int & all;
+        if (any_lane(to_int)) {
+            const I8 empty_start_r = clears ? zero : s.r;
+            const I8 empty_start_g = clears ? zero : s.g;
+            const I8 empty_start_b = clears ? zero : s.b;
+            const I8 empty_start_a = clears ? zero : u;
+            // Not empty: the opaque replace.
+            r = pick_int(to_int, pick_int(empty, empty_start_r, s.r), r);
+            g = pick_int(to_int, pick_int(empty, empty_start_g, s.g), g);
+            b = pick_int(to_int, pick_int(empty, empty_start_b, s.b), b);
+            a = pick_int(to_int, pick_int(empty, empty_start_a, zero + 65535), a);
+            fractional = pick_int(to_int, zero, fractional);
+        }
+        if (any_lane(blend)) {
+            const F8 ab = pick(fractional, fa, by_65535(__builtin_convertvector(a, F8)));
+            const Rgb8 Dfrac{pick(fractional, fr, by_65280(__builtin_convertvector(r, F8))),
+                             pick(fractional, fg, by_65280(__builtin_convertvector(g, F8))),
+                             pick(fractional, fb, by_65280(__builtin_convertvector(b, F8)))};
+            const F8 as = by_65535(__builtin_convertvector(u, F8));
+            const Rgb8 S{by_65280(__builtin_convertvector(s.r, F8) * as),
+                         by_65280(__builtin_convertvector(s.g, F8) * as),
+                         by_65280(__builtin_convertvector(s.b, F8) * as)};
+            const Rgb8 D{Dfrac.r * ab, Dfrac.g * ab, Dfrac.b * ab};
+            const F8 L = by_195840(__builtin_convertvector(s.r + s.g + s.b, F8));
+            F8 na;
+            const Rgb8 X = composite(mode, S, D, as, ab, L, na);
+            na = clamp8(na);
+            fr = pick(blend, clamp8(X.r / na), fr);
+            fg = pick(blend, clamp8(X.g / na), fg);
+            fb = pick(blend, clamp8(X.b / na), fb);
+            fa = pick(blend, na, fa);
+            fractional |= blend;
+        }
+        std::memcpy(span.r + j, &r, sizeof r);
+        std::memcpy(span.g + j, &g, sizeof g);
+        std::memcpy(span.b + j, &b, sizeof b);
+        std::memcpy(span.a + j, &a, sizeof a);
+        store8(span.fr + j, fr);
+        store8(span.fg + j, fg);
+        store8(span.fb + j, fb);
+        store8(span.fa + j, fa);
+        std::memcpy(span.fractional + j, &fractional, sizeof fractional);
+    }
+}
+
+template <bool kAvx2, int32_t... kModes>
+inline void display_entry_dispatch(DisplaySpan& span, const uint16_t* src, const uint16_t* mask,
+                                   int step, uint32_t opacity, int32_t mode,
+                                   std::integer_sequence<int32_t, kModes...>) {
+    ((mode == kModes ? display_entry_in_mode<kAvx2, kModes>(span, src, mask, step, opacity)
+                     : void()),
+     ...);
+    if (mode == 38) display_entry_in_mode<kAvx2, 38>(span, src, mask, step, opacity);
+}
+
+using DisplayEntryKernel = void (*)(DisplaySpan&, const uint16_t*, const uint16_t*, int, uint32_t,
+                                    int32_t);
+
+__attribute__((flatten)) void display_entry_baseline(DisplaySpan& span, const uint16_t* src,
+                                                     const uint16_t* mask, int step,
+                                                     uint32_t opacity, int32_t mode) {
+    display_entry_dispatch<false>(span, src, mask, step, opacity, mode,
+                                  std::make_integer_sequence<int32_t, kUnnamed + 1>());
+}
+__attribute__((target("avx2"), flatten)) void display_entry_avx2(DisplaySpan& span,
+                                                                 const uint16_t* src,
+                                                                 const uint16_t* mask, int step,
+                                                                 uint32_t opacity, int32_t mode) {
+    display_entry_dispatch<true>(span, src, mask, step, opacity, mode,
+                                 std::make_integer_sequence<int32_t, kUnnamed + 1>());
+}
+
 using ColourRowKernel = void (*)(const uint16_t*, uint16_t*, int, uint32_t, int32_t, bool);
 
 __attribute__((flatten)) void colour_row_baseline(const uint16_t* src, uint16_t* dst, int width,
@@ -342,12 +501,14 @@ __attribute__((target("avx2"), flatten)) void colour_row_avx2(const uint16_t* sr
 struct Kernels {
     BatchKernel to_integers, to_fractions;
     ColourRowKernel colour_row;
+    DisplayEntryKernel display_entry;
 };
 
 Kernels choose(bool allow_avx2) {
     if (allow_avx2 && __builtin_cpu_supports("avx2"))
-        return {to_integers_avx2, to_fractions_avx2, colour_row_avx2};
-    return {to_integers_baseline, to_fractions_baseline, colour_row_baseline};
+        return {to_integers_avx2, to_fractions_avx2, colour_row_avx2, display_entry_avx2};
+    return {to_integers_baseline, to_fractions_baseline, colour_row_baseline,
+            display_entry_baseline};
 }
 
 Kernels& kernels() {
@@ -368,6 +529,11 @@ void composite_batch_to_fractions(int32_t mode, FloatBatch& batch) {
 void merge_colour_mode_row(const uint16_t* src, uint16_t* dst, int width, uint32_t opacity,
                            int32_t mode, bool alpha_lock) {
     kernels().colour_row(src, dst, width, opacity, mode, alpha_lock);
+}
+
+void composite_display_entry(DisplaySpan& span, const uint16_t* src, const uint16_t* mask, int step,
+                             uint32_t opacity, int32_t mode) {
+    kernels().display_entry(span, src, mask, step, opacity, mode);
 }
 
 bool use_wide_batch_kernels(bool allow) {

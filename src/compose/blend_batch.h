@@ -54,6 +54,29 @@ void composite_batch_to_fractions(int32_t mode, FloatBatch& batch);
 void merge_colour_mode_row(const uint16_t* src, uint16_t* dst, int width, uint32_t opacity,
                            int32_t mode, bool alpha_lock);
 
+// The running composites of a span of up to 64 display pixels: integers while every
+// contribution came through the integer steps, fractions (colour / 65280, alpha / 65535)
+// once a real blend happened.
+struct DisplaySpan {
+    static constexpr int kCapacity = 64;
+    int count = 0;
+    alignas(32) int32_t r[kCapacity], g[kCapacity], b[kCapacity], a[kCapacity];
+    alignas(32) float fr[kCapacity], fg[kCapacity], fb[kCapacity], fa[kCapacity];
+    alignas(32) int32_t fractional[kCapacity];  // -1: the fractions hold the composite
+};
+
+// The display-list entries the span kernel composites: the colour modes and "Layer Mask".
+inline bool span_kernel_handles(int32_t mode) {
+    return mode <= 20 || mode == 38;
+}
+
+// Composites one display-list entry over the span, in vector lanes, exactly as the
+// per-pixel renderer does. Pixel j of the span reads src + 4 x step x j and, when given,
+// the layer-mask pixel at mask + 4 x step x j. `mode` is a checked mode that
+// span_kernel_handles.
+void composite_display_entry(DisplaySpan& span, const uint16_t* src, const uint16_t* mask, int step,
+                             uint32_t opacity, int32_t mode);
+
 // Selects the AVX2 kernels when `allow` is set and the processor has them, else the
 // baseline ones (the tests run both); returns whether the AVX2 kernels are in use.
 bool use_wide_batch_kernels(bool allow);
