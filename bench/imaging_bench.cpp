@@ -16,34 +16,38 @@ using vel::imaging::Picture;
 
 constexpr int kSrcW = 4000, kSrcH = 3000;
 
-Picture& source() {
-    static Picture p = [] {
-        Picture pic;
-        pic.width = kSrcW;
-        pic.height = kSrcH;
-        pic.bpp = 4;
-        pic.pixels.resize(size_t(kSrcW) * kSrcH * 4);
-        // A smooth picture with some texture, so that the data is not trivially uniform.
-        for (int y = 0; y < kSrcH; ++y)
-            for (int x = 0; x < kSrcW; ++x) {
-                uint8_t* p = &pic.pixels[(size_t(y) * kSrcW + x) * 4];
-                p[0] = uint8_t(x * 255 / kSrcW);
-                p[1] = uint8_t(y * 255 / kSrcH);
-                p[2] = uint8_t((x ^ y) & 0xff);
-                p[3] = uint8_t(255 - ((x + y) & 0x3f));
-            }
-        return pic;
-    }();
-    return p;
+// A smooth picture with some texture, so that the data is not trivially uniform.
+Picture make_source(int bpp) {
+    Picture pic;
+    pic.width = kSrcW;
+    pic.height = kSrcH;
+    pic.bpp = bpp;
+    pic.pixels.resize(size_t(kSrcW) * kSrcH * bpp);
+    for (int y = 0; y < kSrcH; ++y)
+        for (int x = 0; x < kSrcW; ++x) {
+            uint8_t* p = &pic.pixels[(size_t(y) * kSrcW + x) * bpp];
+            for (int c = 0; c < bpp; ++c)
+                p[c] = uint8_t(c % 4 == 0   ? x * 255 / kSrcW
+                               : c % 4 == 1 ? y * 255 / kSrcH
+                               : c % 4 == 2 ? (x ^ y) & 0xff
+                                            : 255 - ((x + y) & 0x3f));
+        }
+    return pic;
 }
 
-void resize_bench(benchmark::State& state, Filter f, int w, int h) {
-    Picture& src = source();
+Picture& source(int bpp) {
+    static Picture rgba = make_source(4);
+    static Picture rgb = make_source(3);
+    return bpp == 3 ? rgb : rgba;
+}
+
+void resize_bench(benchmark::State& state, Filter f, int w, int h, int bpp = 4) {
+    Picture& src = source(bpp);
     Picture dst;
     dst.width = w;
     dst.height = h;
-    dst.bpp = 4;
-    dst.pixels.resize(size_t(w) * h * 4);
+    dst.bpp = bpp;
+    dst.pixels.resize(size_t(w) * h * bpp);
     for (auto _ : state) {
         const bool ok = vel::imaging::resize_filtered(src.view(), dst.view(), f);
         if (!ok) state.SkipWithError("resize failed");
@@ -72,12 +76,18 @@ void BM_Resize_Up_Box(benchmark::State& s) {
     resize_bench(s, Filter::Box, 8000, 6000);
 }
 
+// The same reduction on 3-byte pixels, for comparison.
+void BM_Resize_Down_Lanczos3_RGB(benchmark::State& s) {
+    resize_bench(s, Filter::Lanczos3, 1000, 750, 3);
+}
+
 BENCHMARK(BM_Resize_Down_Lanczos3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Down_Catrom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Down_Box)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Up_Lanczos3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Up_Catrom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Up_Box)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Resize_Down_Lanczos3_RGB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -273,6 +273,26 @@ TEST(ResampleInterpolation, LinearRampIsReproducedAwayFromTheEdges) {
     }
 }
 
+// A reduction by thousands, across both passes: the fixed-point weights are tiny, yet the
+// result stays within rounding of the exact area mean of a smooth signal.
+TEST(ResampleInterpolation, HugeReductionsStayAccurate) {
+    const int n = 10000, out = 3;
+    std::vector<double> signal(n);
+    for (int i = 0; i < n; ++i) signal[i] = std::floor(128.0 + 100.0 * std::sin(i / 500.0));
+    TestImage row(n, 1, 1), column(1, n, 1);
+    for (int i = 0; i < n; ++i) *row.px(i, 0) = *column.px(0, i) = uint8_t(signal[i]);
+    TestImage row_out(out, 1, 1), column_out(1, out, 1);
+    ASSERT_TRUE(vel::imaging::resize_decimate(row.view(), row_out.view()));
+    ASSERT_TRUE(vel::imaging::resize_decimate(column.view(), column_out.view()));
+    for (int o = 0; o < out; ++o) {
+        double sum = 0.0;
+        for (int i = o * n / out; i < (o + 1) * n / out; ++i) sum += signal[i];
+        const double mean = sum / (n / out);
+        EXPECT_NEAR(row_out.at(o, 0, 0), mean, 0.55) << o;
+        EXPECT_NEAR(column_out.at(0, o, 0), mean, 0.55) << o;
+    }
+}
+
 TEST(ResampleBadInput, RefusedWithoutWriting) {
     TestImage src(8, 8, 4);
     src.fill_random(1);
