@@ -70,15 +70,10 @@ RawSpan raw_weights(int o, int in_size, int out_size, WeightKind kind, const Ker
         sum = 1.0;
     }
     for (int k = 0; k < span.count; ++k) values[k] /= sum;
-    // Drop zero weights at both ends so that the padded tap count stays small.
+    // Drop zero weights at the end so that the padded tap count stays small. Leading zeros
+    // stay: the first index must never decrease from one output to the next, because the
+    // vertical pass keeps only a window of rows that moves down.
     while (span.count > 1 && values[span.count - 1] == 0.0) --span.count;
-    int lead = 0;
-    while (lead < span.count - 1 && values[lead] == 0.0) ++lead;
-    if (lead > 0) {
-        std::copy(values + lead, values + span.count, values);
-        span.first += lead;
-        span.count -= lead;
-    }
     return span;
 }
 
