@@ -8,6 +8,7 @@
 
 #include "imaging/image.h"
 #include "imaging/resample.h"
+#include "imaging/rotate.h"
 
 namespace {
 
@@ -81,6 +82,21 @@ void BM_Resize_Down_Lanczos3_RGB(benchmark::State& s) {
     resize_bench(s, Filter::Lanczos3, 1000, 750, 3);
 }
 
+// Free rotation of the whole picture by 30 degrees into a same-sized picture, bilinear (the
+// work of the rotation effect on a page).
+void BM_Rotate_Bilinear(benchmark::State& state) {
+    Picture& src = source(4);
+    Picture dst = make_source(4);
+    for (auto _ : state) {
+        const bool ok = vel::imaging::rotate_image(src.view(), dst.view(), 0.5235987755982988,
+                                                   vel::imaging::RotateQuality::Bilinear);
+        if (!ok) state.SkipWithError("rotation failed");
+        benchmark::DoNotOptimize(dst.pixels.data());
+    }
+    state.counters["MP/s"] = benchmark::Counter(
+        double(kSrcW) * kSrcH * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_Resize_Down_Lanczos3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Down_Catrom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Down_Box)->Unit(benchmark::kMillisecond);
@@ -88,6 +104,7 @@ BENCHMARK(BM_Resize_Up_Lanczos3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Up_Catrom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Up_Box)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resize_Down_Lanczos3_RGB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate_Bilinear)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
