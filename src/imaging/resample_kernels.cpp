@@ -93,6 +93,31 @@ inline __m128i dot_rgb(const uint8_t* s, const int16_t* wt, int taps) {
     return acc;
 }
 
+// The same for one 8-byte output pixel (eight one-byte channels): sums of channels 0..3 in
+// *low and 4..7 in *high. Loads stay inside the window.
+inline void dot_eight(const uint8_t* s, const int16_t* wt, int taps, __m128i* low, __m128i* high) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = zero, hi = zero;
+    int k = 0;
+    for (; k + 2 <= taps; k += 2) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k * 8));
+        const __m128i a = _mm_unpacklo_epi8(px, zero);  // pixel k, channels 0..7
+        const __m128i b = _mm_unpackhi_epi8(px, zero);  // pixel k + 1
+        const __m128i w = weight_pair(wt + k);
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
+    }
+    if (k < taps) {
+        const __m128i a =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k * 8)), zero);
+        const __m128i w = weight_single(wt[k]);
+        lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, zero), w));
+        hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, zero), w));
+    }
+    *low = lo;
+    *high = hi;
+}
+
 // The first output index from which on the 3-byte fast path may not be used: its window
 // (or a later one, the windows only move right) has fewer than two source pixels after it.
 int rgb_fast_end(const AxisWeights& w) {
@@ -138,9 +163,9 @@ void horizontal_to_mid_rgb(const uint8_t* src, int16_t* dst, const AxisWeights& 
             dot_rgb(src + size_t(w.start[o]) * 3, w.weights.data() + size_t(o) * taps, taps);
         __m128i v = _mm_packs_epi32(round_shift(acc, shift), lo);
         v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
-        // Four values are stored; the fourth lands on the next pixel's first value, which
-        // is written afterwards (the last fast output may spill onto the first scalar one,
-        // or, when every output is fast, must not spill: it stores three values).
+        // Where another output follows, four values are stored: the fourth lands on the
+        // next output's first value, which is written right after. The last output stores
+        // exactly three.
         if (o + 1 < w.out_size) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + size_t(o) * 3), v);
         } else {
@@ -165,6 +190,28 @@ void horizontal_to_bytes_rgb(const uint8_t* src, uint8_t* dst, const AxisWeights
     horizontal_to_bytes_scalar(src, dst, 3, w, fast_end);
 }
 
+void horizontal_to_mid_eight(const uint8_t* src, int16_t* dst, const AxisWeights& w) {
+    const int taps = w.taps, shift = w.bits - kMidBits;
+    const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(kMidMax);
+    for (int o = 0; o < w.out_size; ++o) {
+        __m128i a, b;
+        dot_eight(src + size_t(w.start[o]) * 8, w.weights.data() + size_t(o) * taps, taps, &a, &b);
+        __m128i v = _mm_packs_epi32(round_shift(a, shift), round_shift(b, shift));
+        v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(o) * 8), v);
+    }
+}
+
+void horizontal_to_bytes_eight(const uint8_t* src, uint8_t* dst, const AxisWeights& w) {
+    const int taps = w.taps;
+    for (int o = 0; o < w.out_size; ++o) {
+        __m128i a, b;
+        dot_eight(src + size_t(w.start[o]) * 8, w.weights.data() + size_t(o) * taps, taps, &a, &b);
+        const __m128i v = _mm_packs_epi32(round_shift(a, w.bits), round_shift(b, w.bits));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + size_t(o) * 8), _mm_packus_epi16(v, v));
+    }
+}
+
 }  // namespace
 #endif
 
@@ -172,6 +219,7 @@ void horizontal_to_mid(const uint8_t* src, int16_t* dst, int channels, const Axi
 #if defined(__SSE2__)
     if (channels == 4) return horizontal_to_mid_rgba(src, dst, w);
     if (channels == 3) return horizontal_to_mid_rgb(src, dst, w);
+    if (channels == 8) return horizontal_to_mid_eight(src, dst, w);
 #endif
     horizontal_to_mid_scalar(src, dst, channels, w);
 }
@@ -180,6 +228,7 @@ void horizontal_to_bytes(const uint8_t* src, uint8_t* dst, int channels, const A
 #if defined(__SSE2__)
     if (channels == 4) return horizontal_to_bytes_rgba(src, dst, w);
     if (channels == 3) return horizontal_to_bytes_rgb(src, dst, w);
+    if (channels == 8) return horizontal_to_bytes_eight(src, dst, w);
 #endif
     horizontal_to_bytes_scalar(src, dst, channels, w);
 }
