@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "brush/dab.h"
 #include "velcore.h"
 
 namespace {
@@ -31,7 +32,9 @@ enum Kind { kSoftLayer, kSoftPaintLayer, kGrit, kSmudge };
 void dab_bench(benchmark::State& state) {
     page();
     const int size = static_cast<int>(state.range(0));
-    const bool hot = state.range(1) == 4;
+    const bool hot = state.range(1) >= 4;
+    vel::brush::set_dab_kernel(state.range(1) == 5 ? vel::brush::DabKernel::Scalar
+                                                   : vel::brush::DabKernel::Vector);
     const Kind kind = hot ? kSoftLayer : static_cast<Kind>(state.range(1));
     VEL_SetSize(size);
     VEL_SetAlpha(100);
@@ -44,9 +47,11 @@ void dab_bench(benchmark::State& state) {
     if (kind == kSmudge) VEL_CopyBlendBufferSurface(kW / 2, kH / 2, 0, 0);
     int i = 0;
     for (auto _ : state) {
-        // Walk the page so that dabs land on memory of their own.
-        const int x = hot ? 1000 : 200 + (i * 37) % (kW - 400);
-        const int y = hot ? 1000 : 200 + (i * 53) % (kH - 400);
+        // Strokes across the page with dabs a quarter of the size apart, row after row.
+        const int step = size / 4 > 0 ? size / 4 : 1;
+        const int per_row = (kW - 2 * kMaxBrush) / step;
+        const int x = hot ? 1000 : kMaxBrush + (i % per_row) * step;
+        const int y = hot ? 1000 : kMaxBrush + ((i / per_row) * size) % (kH - 2 * kMaxBrush);
         VEL_DrawDabGrit(x, y, 0x8000 + (i & 0xff) * 64, 0x4000, 0x2000);
         VEL_DecDrawingLength();
         ++i;
@@ -59,7 +64,7 @@ void dab_bench(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-    for (int kind : {0, 1, 2, 3, 4})
+    for (int kind : {0, 1, 2, 3, 4, 5})
         for (int size : {5, 25, 100, 400}) b->Args({size, kind});
     b->ArgNames({"size", "kind"});
 }
@@ -67,7 +72,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 // kind: 0 soft round into the layer, 1 soft round into a paint layer, 2 with grit,
-// 3 smudge with remix.
+// 3 smudge with remix; 4 and 5 stamp one spot over and over (cache-resident) with the
+// vector and the scalar plain kernel, to compare the kernels themselves.
 BENCHMARK(dab_bench)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

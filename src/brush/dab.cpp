@@ -5,6 +5,7 @@
 
 #include "brush/brush_planes.h"
 #include "brush/dab_mix.h"
+#include "brush/dab_plain.h"
 #include "brush/grit.h"
 #include "brush/paint_layer.h"
 #include "brush/random.h"
@@ -17,7 +18,7 @@
 namespace vel::brush {
 namespace {
 
-bool g_fast_path = true;
+DabKernel g_kernel = DabKernel::Vector;
 
 inline int64_t clamp16(int64_t v) {
     return v < 0 ? 0 : (v > 65535 ? 65535 : v);
@@ -328,88 +329,44 @@ void run_rows(Dab& dab) {
     }
 }
 
-// Scaling by 65535 / nA, the last step of the normal mode, with one division per pixel:
-// q = trunc(t x (65535 / nA) + 1e-7) equals the integer quotient (t x 65535) / nA for
-// 0 <= t <= nA <= 65535. The two roundings (of 65535 / nA and of the product) move the
-// product by at most 65535 x 2^-52 < 2e-11, and the addition by less than 1e-11. When
-// the true quotient is an integer, the 1e-7 lifts any value just below it back over it;
-// otherwise the true quotient lies at least 1 / nA >= 1.5e-5 below the next integer, far
-// more than the error plus 1e-7. Tests compare it with the integer division.
-inline uint32_t scale_by_reciprocal(uint32_t t, double reciprocal) {
-    return static_cast<uint32_t>(static_cast<double>(t) * reciprocal + 1e-7);
-}
-
-// The plain dab: paint colour, normal mode, no erase, no per-pixel jitter, no rotation.
-// The same integer steps as the general loop in 32-bit arithmetic: every product below
-// is of two values of at most 65535, and the channel sum t never exceeds nA, so
-// t x 65535 fits as well.
+// The plain dab through its kernel: the vector row where the brush columns are
+// consecutive and the processor allows, the scalar row elsewhere.
 void run_plain(const Dab& dab) {
     const ToolSettings& s = *dab.s;
     const DabRect& r = dab.rect;
     const int32_t* table = s.scale_table.data();
-    const uint32_t sr = static_cast<uint32_t>(dab.c0[0]), sg = static_cast<uint32_t>(dab.c0[1]),
-                   sb = static_cast<uint32_t>(dab.c0[2]), as = static_cast<uint32_t>(dab.c0[3]);
-    const bool scale_alpha = s.alpha < 100;
-    const uint32_t af = static_cast<uint32_t>(s.alpha_factor);
-    const int32_t density = s.density;
-    const bool solid = s.solid_mode != 0;
-    const bool write_color = !s.color_locked;
-    const bool write_alpha = dab.may_write_alpha;
-    const bool blob = s.blob_locked != 0;
-    const bool level = s.alpha_level > 0;
-    const uint16_t level_value = static_cast<uint16_t>(std::min(s.alpha_level, 65535));
-    const int32_t n = r.x1 - r.x0;
+    PlainConstants c;
+    for (int ch = 0; ch < 4; ++ch) c.s[ch] = static_cast<uint32_t>(dab.c0[ch]);
+    c.scale_alpha = s.alpha < 100;
+    c.alpha_factor = static_cast<uint32_t>(s.alpha_factor);
+    c.density = s.density;
+    c.solid = s.solid_mode != 0;
+    c.write_color = !s.color_locked;
+    c.write_alpha = dab.may_write_alpha;
+    c.blob = s.blob_locked != 0;
+    c.level = s.alpha_level > 0;
+    c.level_value = static_cast<uint16_t>(std::min(s.alpha_level, 65535));
+    // Consecutive columns: the table maps every dab column to the same brush column.
+    bool consecutive = true;
+    for (int32_t i = 0; i < dab.N && consecutive; ++i) consecutive = table[i] == i;
+    const bool vector = consecutive && g_kernel == DabKernel::Vector;
     for (int32_t y = r.y0; y < r.y1; ++y) {
-        uint16_t* px = dab.target + static_cast<size_t>(y) * dab.target_stride + size_t(r.x0) * 4;
         const size_t brush_row = static_cast<size_t>(table[y - r.y0 + r.rs]) * dab.B;
-        const uint16_t* shape_row = dab.shape + brush_row;
-        const uint8_t* grit_row = dab.grit ? dab.grit_pos + brush_row : nullptr;
         const size_t page_index = static_cast<size_t>(y) * dab.page_w + r.x0;
-        const uint8_t* tex = dab.texture ? dab.texture + page_index : nullptr;
-        const uint16_t* msk = dab.mask ? dab.mask + page_index : nullptr;
-        const int32_t* cols = table + r.cs;
-        for (int32_t j = 0; j < n; ++j, px += 4) {
-            const int32_t bc = cols[j];
-            if (grit_row && grit_row[bc] > density) continue;
-            uint32_t v = shape_row[bc];
-            if (scale_alpha) v = (v * af) >> 7;
-            if (tex && tex[j] < 255) v = (tex[j] * v) >> 8;
-            if (msk && msk[j] < 65535) v = (msk[j] * v) >> 16;
-            if (v == 0) continue;
-            if (solid) v = 65535;
-            const uint32_t ad = px[3];
-            uint32_t o0, o1, o2, na;
-            if (ad == 0) {
-                o0 = sr;
-                o1 = sg;
-                o2 = sb;
-                na = (v * as) >> 16;
-            } else {
-                const uint32_t k = (v * as) / 65535u;
-                na = ((65535u - ad) * k) / 65535u + ad;
-                const uint32_t keep = 65535u - k;
-                const uint32_t t0 = (((px[0] * ad) >> 16) * keep) / 65535u + ((k * sr) >> 16);
-                const uint32_t t1 = (((px[1] * ad) >> 16) * keep) / 65535u + ((k * sg) >> 16);
-                const uint32_t t2 = (((px[2] * ad) >> 16) * keep) / 65535u + ((k * sb) >> 16);
-                if (na == 65535u) {
-                    o0 = t0;
-                    o1 = t1;
-                    o2 = t2;
-                } else {
-                    const double reciprocal = 65535.0 / static_cast<double>(na);
-                    o0 = scale_by_reciprocal(t0, reciprocal);
-                    o1 = scale_by_reciprocal(t1, reciprocal);
-                    o2 = scale_by_reciprocal(t2, reciprocal);
-                }
-            }
-            if (write_color) {
-                px[0] = static_cast<uint16_t>(o0);
-                px[1] = static_cast<uint16_t>(o1);
-                px[2] = static_cast<uint16_t>(o2);
-            }
-            if (write_alpha && !(blob && (ad <= 0x1fff || na <= 0x1fff)))
-                px[3] = level ? level_value : static_cast<uint16_t>(na);
+        PlainRow row;
+        row.px = dab.target + static_cast<size_t>(y) * dab.target_stride + size_t(r.x0) * 4;
+        row.shape = dab.shape + brush_row;
+        row.grit = dab.grit ? dab.grit_pos + brush_row : nullptr;
+        row.tex = dab.texture ? dab.texture + page_index : nullptr;
+        row.msk = dab.mask ? dab.mask + page_index : nullptr;
+        row.cols = table + r.cs;
+        row.n = r.x1 - r.x0;
+        if (consecutive) {
+            row.shape += r.cs;
+            if (row.grit) row.grit += r.cs;
+            row.cols = nullptr;
         }
+        if (!vector || !plain_row_vector(c, row)) plain_row_scalar(c, row);
     }
 }
 
@@ -438,8 +395,8 @@ void widen_rectangles(const DabRect& r, LayerRecord* paint) {
 
 }  // namespace
 
-void set_dab_fast_path(bool on) {
-    g_fast_path = on;
+void set_dab_kernel(DabKernel kernel) {
+    g_kernel = kernel;
 }
 
 void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
@@ -495,7 +452,7 @@ void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
 
     const bool plain =
         !dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 && !dab.rotate && dab.mode <= 33;
-    if (!g_fast_path || !plain)
+    if (g_kernel == DabKernel::General || !plain)
         run_rows<false>(dab);
     else if (dab.mode == 32 && !dab.erase && s.alpha_factor >= 0)
         run_plain(dab);

@@ -324,8 +324,8 @@ TEST_F(BrushTest, SameSeedAndCallsGiveIdenticalLayers) {
 TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
     // Random canvas, texture, mask and soft shapes; the specialised loop must give the
     // same bits as the general one.
-    auto run = [this](bool fast) {
-        vel::brush::set_dab_fast_path(fast);
+    auto run = [this](vel::brush::DabKernel kernel) {
+        vel::brush::set_dab_kernel(kernel);
         vel::brush::RandomGenerator g;
         g.seed(77);
         for (int n : {1, 2}) {
@@ -371,10 +371,12 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
         VEL_DeleteTexture();
         return out;
     };
-    const std::vector<uint16_t> fast = run(true);
-    const std::vector<uint16_t> general = run(false);
-    ASSERT_EQ(fast.size(), general.size());
-    EXPECT_TRUE(fast == general);
+    const std::vector<uint16_t> general = run(vel::brush::DabKernel::General);
+    const std::vector<uint16_t> scalar = run(vel::brush::DabKernel::Scalar);
+    const std::vector<uint16_t> vector = run(vel::brush::DabKernel::Vector);
+    ASSERT_EQ(scalar.size(), general.size());
+    EXPECT_TRUE(scalar == general);
+    EXPECT_TRUE(vector == general);
 }
 
 TEST_F(BrushTest, SmudgeMovesColourAlongTheStrokeWithinThePickedRange) {
