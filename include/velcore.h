@@ -338,6 +338,50 @@ VEL_API int32_t VEL_GetRGBA32LayerCompressed(uint8_t* dst, int32_t ignored, int3
 VEL_API void VEL_LoadRGBA32LayerCompressed(const uint8_t* src, int32_t ignored,
                                            int32_t srcBytes, int32_t layer);
 
+/* ---- Compositing ---------------------------------------------------------------------- */
+
+/** Merges the whole page of layer n into layer m with n's mode, opacity and layer mask. */
+VEL_API void VEL_MergeLayer(int32_t n, int32_t m);
+/** Merges rectangle (x, y, width, height) of layer n into dst (RGBA64, rows of width pixels). */
+VEL_API void VEL_MergeLayerIntoRect(int32_t n, uint16_t* dst, int32_t x, int32_t y,
+                                    int32_t width, int32_t height);
+/** VEL_MergeLayerIntoRect for the whole page into a page-sized RGBA64 buffer. */
+VEL_API void VEL_MergeLayerInto(int32_t n, uint16_t* dst);
+/** The flattened picture of a page rectangle into dst (RGBA64, rows of width pixels). */
+VEL_API void VEL_MergeRect(uint16_t* dst, int32_t x, int32_t y, int32_t width, int32_t height);
+/** The flattened page into a page-sized RGBA64 buffer. */
+VEL_API void VEL_Merge(uint16_t* dst);
+/** Merges the paint layer's paint rectangle into layer n, then clears the paint layer. */
+VEL_API void VEL_MergePaintLayer(int32_t n);
+/** Colour of the flattened picture at (x, y): 0x00RRGGBB, or -1 where transparent. */
+VEL_API int32_t VEL_GetColorAtMerged(int32_t x, int32_t y);
+/** Clears layer n through the mask and merges a page-sized RGBA32 picture into it. */
+VEL_API void VEL_LoadRGBA32Layer_BAD(uint8_t* src, int32_t ignored, int32_t n, int32_t width,
+                                     int32_t height, int32_t useMask);
+/** Weights the alpha of an RGBA32 buffer laid over the page at (0, 0) by mask and texture. */
+VEL_API void VEL_AdjustRGBA32ByMaskAndTexture(uint8_t* pixels, int32_t width, int32_t height);
+/** The same for a buffer covering page rectangle (x, y, width, height); 0 if nothing weights. */
+VEL_API int32_t VEL_AdjustRGBA32RectByMaskAndTexture(uint8_t* pixels, int32_t x, int32_t y,
+                                                     int32_t width, int32_t height);
+/** Renders a page rectangle as BGR24 into dst; 0 when there is no current layer. */
+VEL_API int32_t VEL_Render(uint8_t* dst, int32_t rowBytes, int32_t x, int32_t y,
+                           int32_t width, int32_t height);
+/** View scale: a = b 1:1, a > b magnified a times, a < b every b-th pixel. */
+VEL_API void VEL_SetScale(int32_t a, int32_t b);
+/** Stores the view offset (rendering does not use it). */
+VEL_API void VEL_SetOffset(int32_t x, int32_t y);
+/** The most output pixels one render call writes across and down. */
+VEL_API void VEL_SetViewSize(int32_t width, int32_t height);
+/** Blends the trace layer (slot 0) into the display when the low byte is nonzero. */
+VEL_API void VEL_SetTracingMode(int32_t flag);
+/** Enables the mask (low byte). */
+VEL_API void VEL_EnableMask(int32_t flag);
+/** Tints masked pixels in the display (low byte). */
+VEL_API void VEL_DisplayMask(int32_t flag);
+/** Mask tint colours 1 and 2 (8-bit components) and the full-strength flag. */
+VEL_API void VEL_SetMaskOptions(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2,
+                                int32_t b2, int32_t full);
+
 /* ---- Brush ---- */
 /** Stores the random seed and re-seeds the engine's generator with it. */
 VEL_API void VEL_SetRandomSeed(int32_t seed);
@@ -444,6 +488,34 @@ VEL_API void VEL_SetColorAlphaRGBABuf(uint8_t* buffer, int32_t width, int32_t he
                                       int32_t r, int32_t g, int32_t b);
 /** In a page-sized RGBA32 buffer, pixels of colour (r, g, b) get alpha 0. */
 VEL_API void VEL_SetAlphaFromRGBAImageColor(uint8_t* buffer, int32_t r, int32_t g, int32_t b);
+
+/* ---- Image brushes and blobs ---- */
+/** Loads the image brush from a picture file; pictures larger than the maximum brush size leave the old one. 1 on success. */
+VEL_API int32_t VEL_LoadImageBrush(const char* fileName);
+/** Loads the image brush from packed RGBA32 rows; null or oversized buffers change nothing. 1 on success. */
+VEL_API int32_t VEL_LoadImageBrushFromRGBA32(const uint8_t* rgba, int32_t width, int32_t height);
+/** Loads a strip of square frames (frame count = width / height); the image brush becomes a cleared frame. */
+VEL_API int32_t VEL_LoadImageBrushArray(const char* fileName);
+/** Copies frame trunc(frames x position) of the strip into the image brush (positions >= 1 give the last frame). Returns 0. */
+VEL_API int32_t VEL_CopyFromImageBrushArray(float position);
+/** The image brush becomes S x S of one opaque colour (0..255 channels). */
+VEL_API int32_t VEL_FillImageBrush(int32_t r, int32_t g, int32_t b);
+/** Recolours the image brush keeping its alpha (an opaque white S x S one is made when missing). */
+VEL_API int32_t VEL_ColorImageBrush(int32_t r, int32_t g, int32_t b);
+/** The image brush becomes a copy of the blend buffer's S x S part. */
+VEL_API int32_t VEL_CopyToImageBrush(void);
+/** Builds the S x S sized image brush (copy, decimation or resize). */
+VEL_API int32_t VEL_SizeImageBrush(void);
+/** Builds the rotated picture of the sized brush, its alpha rotated separately. */
+VEL_API int32_t VEL_RotateImageBrush(int32_t degrees);
+/** Sizes the brush and blends it into the blend buffer keeping `percent` of the old content; returns S or 0. */
+VEL_API int32_t VEL_CopyFromImageBrush(int32_t percent);
+/** Blends the rotated picture into the blend buffer keeping `percent` of the old content. */
+VEL_API int32_t VEL_CopyFromImageBrushRotate(int32_t percent);
+/** Writes the image brush as an 8-bit RGBA PNG at 72 dpi. 1 on success. */
+VEL_API int32_t VEL_SaveImageBrush(const char* fileName);
+/** Prepares layer n for relief painting: mode 1 moves tones towards grey, other modes make it grey; alpha above 8191 becomes relief height. */
+VEL_API int32_t VEL_CreateBlobFromImage(int32_t n, int32_t mode);
 
 #ifdef __cplusplus
 }

@@ -5,7 +5,9 @@ namespace {
 constinit ViewState g_view;
 }
 
-ViewState& view() { return g_view; }
+ViewState& view() {
+    return g_view;
+}
 
 void reset_view_for_new_page() {
     g_view.scale_a = 1;

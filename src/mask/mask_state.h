@@ -12,8 +12,10 @@ struct MaskState {
     int32_t stride_bytes = 0;  // 2 x page width
     uint8_t enabled = 0;       // 1 from page creation on
     uint8_t displayed = 0;     // the view tints masked pixels
-    // Display colours and strength flag, set by the host's mask options.
+    // Display colours and strength flag, set by the host's mask options: colour 1 tints
+    // the odd squares of the 32-pixel checker, colour 2 the even ones (each value x 256).
     int32_t display_red = 0, display_green = 0, display_blue = 0;
+    int32_t display_red2 = 0, display_green2 = 0, display_blue2 = 0;
     int32_t display_strength = 0;
 };
 

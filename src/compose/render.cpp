@@ -1,0 +1,253 @@
+#include "compose/render.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "brush/brush_planes.h"
+#include "compose/blend.h"
+#include "compose/view_state.h"
+#include "engine/page_ops.h"
+#include "mask/mask_state.h"
+
+namespace vel::compose {
+namespace {
+
+// The running composite of one pixel: integers while every contribution came through
+// the integer steps, single-precision fractions (colour / 65280, alpha / 65535) once a
+// real blend happened.
+struct Accumulator {
+    uint32_t r = 0, g = 0, b = 0, a = 0;
+    float fr = 0, fg = 0, fb = 0, fa = 0;
+    bool fractional = false;
+
+    bool empty() const { return fractional ? !(fa != 0.0f) : a == 0; }
+    void set_integers(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
+        r = red;
+        g = green;
+        b = blue;
+        a = alpha;
+        fractional = false;
+    }
+};
+
+// Stage 5 with the accumulator as destination; the result stays as fractions.
+void blend_into(Accumulator& acc, const PreparedSource& s) {
+    if (!acc.fractional) {
+        acc.fr = static_cast<float>(acc.r) / 65280.0f;
+        acc.fg = static_cast<float>(acc.g) / 65280.0f;
+        acc.fb = static_cast<float>(acc.b) / 65280.0f;
+        acc.fa = static_cast<float>(acc.a) / 65535.0f;
+        acc.fractional = true;
+    }
+    const float as = static_cast<float>(s.u) / 65535.0f;
+    const float ab = acc.fa;
+    const Lanes3 S{{static_cast<float>(s.r) * as / 65280.0f,
+                    static_cast<float>(s.g) * as / 65280.0f,
+                    static_cast<float>(s.b) * as / 65280.0f}};
+    const Lanes3 D{{acc.fr * ab, acc.fg * ab, acc.fb * ab}};
+    float a = 0.0f;
+    const Lanes3 X = composite(s.mode, S, D, as, ab, source_lightness(s.r, s.g, s.b), a);
+    a = clamp01(a);
+    acc.fa = a;
+    acc.fr = clamp01(X.v[0] / a);
+    acc.fg = clamp01(X.v[1] / a);
+    acc.fb = clamp01(X.v[2] / a);
+}
+
+// Per-call settings for turning a composited pixel into display bytes.
+struct Finish {
+    const uint16_t* trace = nullptr;  // trace layer when tracing is on
+    const uint16_t* mask = nullptr;   // mask plane when the tint is shown
+    bool half_strength = false;
+    uint32_t tint_odd[3] = {}, tint_even[3] = {};  // R, G, B
+};
+
+Finish make_finish() {
+    Finish f;
+    const ViewState& v = view();
+    if (v.tracing && valid_layer_number(v.trace_slot)) {
+        const LayerRecord* trace = layer_if_present(v.trace_slot);
+        if (trace && covers_page(*trace)) f.trace = trace->px();
+    }
+    const mask::MaskState& m = mask::state();
+    if (m.displayed && m.enabled && m.plane && m.plane.size() >= page().pixel_count()) {
+        f.mask = m.plane.data();
+        f.half_strength = m.display_strength == 0;
+        f.tint_odd[0] = static_cast<uint32_t>(m.display_red);
+        f.tint_odd[1] = static_cast<uint32_t>(m.display_green);
+        f.tint_odd[2] = static_cast<uint32_t>(m.display_blue);
+        f.tint_even[0] = static_cast<uint32_t>(m.display_red2);
+        f.tint_even[1] = static_cast<uint32_t>(m.display_green2);
+        f.tint_even[2] = static_cast<uint32_t>(m.display_blue2);
+    }
+    return f;
+}
+
+// Tracing, checkerboard and tint of one composited pixel; writes blue, green, red.
+// (cx, cy) are the checker coordinates, `pixel` the page pixel index.
+inline void finish_pixel(const Finish& f, uint32_t c[4], int64_t cx, int64_t cy, size_t pixel,
+                         uint8_t* out) {
+    if (f.trace) {
+        const uint16_t* t = f.trace + pixel * 4;
+        for (int i = 0; i < 3; ++i) c[i] = (t[i] + c[i]) >> 1;
+    }
+    const bool odd = (((cx >> kCheckerShift) + (cy >> kCheckerShift)) & 1) != 0;
+    const uint32_t A = c[3];
+    if (A < 65535) {
+        const uint32_t k = odd ? kCheckerDark : kCheckerLight;
+        for (int i = 0; i < 3; ++i) c[i] = (((A * c[i]) >> 8) + (((65535 - A) * k) >> 8)) >> 8;
+    }
+    if (f.mask && f.mask[pixel] < 65535) {
+        uint32_t v = f.mask[pixel];
+        if (f.half_strength) v = (v >> 1) + 0x7FFF;
+        const uint32_t* T = odd ? f.tint_odd : f.tint_even;
+        out[0] = static_cast<uint8_t>((((v * c[2]) >> 8) + (((65535 - v) * T[2]) >> 8)) >> 16);
+        out[1] = static_cast<uint8_t>((((v * c[1]) >> 8) + (((65535 - v) * T[1]) >> 8)) >> 16);
+        out[2] = static_cast<uint8_t>((((v * c[0]) >> 8) + (((65535 - v) * T[0]) >> 8)) >> 16);
+        return;
+    }
+    out[0] = static_cast<uint8_t>(c[2] >> 8);
+    out[1] = static_cast<uint8_t>(c[1] >> 8);
+    out[2] = static_cast<uint8_t>(c[0] >> 8);
+}
+
+// The scale path of the current view state.
+enum class Path { kOneToOne, kMagnified, kReduced };
+
+}  // namespace
+
+void build_display_list(DisplayList& list) {
+    list.count = 0;
+    list.background = false;
+    const Page& pg = page();
+    const LayerRecord* current = engine::current_layer();
+    const LayerRecord& paint = brush::planes().paint_layer;
+    const bool paint_shown = covers_page(paint);
+    auto add = [&](const LayerRecord& layer) {
+        list.entries[list.count++] = {layer.px(), layer.opacity, checked_mode(layer.mode), nullptr};
+    };
+    for (int k = 1; k < kLayerSlots; ++k) {
+        const LayerRecord& layer = pg.layers[static_cast<size_t>(k)];
+        if (covers_page(layer) && layer.visible && layer.mode != kTexturize3) {
+            if (k == kBackgroundSlot) list.background = true;
+            add(layer);
+        }
+        if (paint_shown && current && layer.has_pixels() && layer.px() == current->px()) add(paint);
+    }
+    // The layer-mask factor of an entry comes from the entry above it.
+    for (int i = 0; i + 1 < list.count; ++i)
+        if (list.entries[i + 1].mode == kLayerMask)
+            list.entries[i].mask = list.entries[i + 1].pixels;
+}
+
+void composite_display_pixel(const DisplayList& list, size_t pixel, uint32_t out[4]) {
+    Accumulator acc;
+    const size_t offset = pixel * 4;
+    for (int i = 0; i < list.count; ++i) {
+        const DisplayEntry& e = list.entries[i];
+        const uint16_t* src = e.pixels + offset;
+        PreparedSource s;
+        if (i == 0 && list.background) {
+            // The background is opaque whatever its alpha holds; no mask factor.
+            const uint16_t opaque[4] = {src[0], src[1], src[2], 65535};
+            prepare_source(opaque, e.opacity, e.mode, nullptr, s);
+        } else if (!prepare_source(src, e.opacity, e.mode, e.mask ? e.mask + offset : nullptr, s)) {
+            continue;
+        }
+        if (acc.empty()) {
+            if (clears_empty_destination(s.mode))
+                acc.set_integers(0, 0, 0, 0);
+            else
+                acc.set_integers(s.r, s.g, s.b, s.u);
+        } else if (s.u >= 0xFF00 && s.mode == kNormal) {
+            acc.set_integers(s.r, s.g, s.b, 65535);
+        } else if (s.mode == kTexturize3) {
+            // A "Texturize3" paint layer shows nothing of its own.
+        } else {
+            blend_into(acc, s);
+        }
+    }
+    if (acc.fractional) {
+        out[0] = static_cast<uint32_t>(static_cast<int32_t>(acc.fr * 65280.0f));
+        out[1] = static_cast<uint32_t>(static_cast<int32_t>(acc.fg * 65280.0f));
+        out[2] = static_cast<uint32_t>(static_cast<int32_t>(acc.fb * 65280.0f));
+        out[3] = static_cast<uint32_t>(static_cast<int32_t>(acc.fa * 65535.0f));
+    } else {
+        out[0] = acc.r & 0xFFFF;
+        out[1] = acc.g & 0xFFFF;
+        out[2] = acc.b & 0xFFFF;
+        out[3] = acc.a & 0xFFFF;
+    }
+}
+
+int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {
+    if (!engine::current_layer()) return 0;
+    const Page& pg = page();
+    const ViewState& v = view();
+    if (!dst || width <= 0 || height <= 0 || v.view_width <= 0 || v.view_height <= 0) return 1;
+    // The rectangle's part inside the page; its first pixel goes to the buffer's first.
+    const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int64_t w = std::min<int64_t>(int64_t{x} + width, pg.width) - x0;
+    const int64_t h = std::min<int64_t>(int64_t{y} + height, pg.height) - y0;
+    if (w <= 0 || h <= 0) return 1;
+
+    Path path = Path::kOneToOne;
+    int64_t step = 1;  // a for the magnified path, b for the reduced one
+    if (v.scale_a > v.scale_b && v.scale_a > 1) {
+        path = Path::kMagnified;
+        step = v.scale_a;
+    } else if (v.scale_a < v.scale_b && v.scale_b > 1) {
+        path = Path::kReduced;
+        step = v.scale_b;
+    }
+    int64_t out_cols = w, out_rows = h;
+    if (path == Path::kMagnified) {
+        out_cols = w * step;
+        out_rows = h * step;
+    } else if (path == Path::kReduced) {
+        out_cols = w / step;
+        out_rows = h / step;
+    }
+    out_cols = std::min<int64_t>(out_cols, v.view_width);
+    out_rows = std::min<int64_t>(out_rows, v.view_height);
+
+    DisplayList list;
+    build_display_list(list);
+    const Finish finish = make_finish();
+    const size_t page_width = static_cast<size_t>(pg.width);
+
+    for (int64_t r = 0; r < out_rows; ++r) {
+        int64_t py = y0 + r, checker_y = py;
+        if (path == Path::kMagnified) {
+            py = checker_y = y0 + r / step;
+        } else if (path == Path::kReduced) {
+            py = y0 + r * step;
+            checker_y = y0 + (r + 1) * step;
+        }
+        uint8_t* out = dst + static_cast<ptrdiff_t>(r) * row_bytes;
+        const size_t row_start = static_cast<size_t>(py) * page_width;
+        int64_t c = 0;
+        while (c < out_cols) {
+            const int64_t px = path == Path::kReduced     ? x0 + c * step
+                               : path == Path::kMagnified ? x0 + c / step
+                                                          : x0 + c;
+            uint32_t rgba[4];
+            const size_t pixel = row_start + static_cast<size_t>(px);
+            composite_display_pixel(list, pixel, rgba);
+            uint8_t bgr[3];
+            finish_pixel(finish, rgba, px, checker_y, pixel, bgr);
+            // The magnified path repeats each composited page pixel for its columns.
+            int64_t repeat = path == Path::kMagnified ? step - c % step : 1;
+            repeat = std::min(repeat, out_cols - c);
+            for (int64_t i = 0; i < repeat; ++i, ++c) {
+                uint8_t* p = out + c * 3;
+                p[0] = bgr[0];
+                p[1] = bgr[1];
+                p[2] = bgr[2];
+            }
+        }
+    }
+    return 1;
+}
+
+}  // namespace vel::compose

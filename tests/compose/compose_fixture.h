@@ -1,0 +1,69 @@
+// A page with helpers to set layer pixels directly, for the merge and render tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "brush/brush_planes.h"
+#include "compose/blend_modes.h"
+#include "engine/page.h"
+#include "velcore.h"
+
+using Px = std::array<uint16_t, 4>;
+
+class ComposeTest : public ::testing::Test {
+protected:
+    static constexpr int kW = 70;
+    static constexpr int kH = 40;
+
+    void SetUp() override { VEL_CreateImage(nullptr, kW, kH, 32, 0); }
+    void TearDown() override {
+        VEL_DeleteImage();
+        for (int n = 0; n < 64; ++n) VEL_SetLayerOptions(n, 0, 0, 0, nullptr);
+        VEL_SetLayer(0);
+        VEL_SetViewSize(0, 0);
+        VEL_SetTracingMode(0);
+        VEL_DisplayMask(0);
+    }
+
+    static void make_layer(int n, const char* mode = "Normal", int percent = 100, int visible = 1) {
+        VEL_CreateLayer(n, kW, kH);
+        VEL_SetLayerOptions(n, visible, 0, percent, mode);
+    }
+    static uint16_t* px(int n, int x, int y) { return vel::page().layers[size_t(n)].at(x, y); }
+    static void set(int n, int x, int y, Px p) { std::memcpy(px(n, x, y), p.data(), 8); }
+    static Px get(int n, int x, int y) {
+        Px p;
+        std::memcpy(p.data(), px(n, x, y), 8);
+        return p;
+    }
+    static void fill(int n, Px p) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) set(n, x, y, p);
+    }
+
+    // A page-sized paint layer, transparent, with mode, opacity weight and paint rectangle.
+    static vel::LayerRecord& make_paint_layer(int32_t mode, uint16_t opacity) {
+        vel::LayerRecord& p = vel::brush::planes().paint_layer;
+        p.pixels.allocate(size_t(kW) * kH * 4);
+        std::memset(p.px(), 0, p.pixels.bytes());
+        p.width = kW;
+        p.height = kH;
+        p.stride = kW * 4;
+        p.visible = 1;
+        p.alpha_lock = 0;
+        p.opacity = opacity;
+        p.mode = mode;
+        p.paint_x0 = kW;
+        p.paint_y0 = kH;
+        p.paint_x1 = 0;
+        p.paint_y1 = 0;
+        return p;
+    }
+    static void set_paint(int x, int y, Px p) {
+        std::memcpy(vel::brush::planes().paint_layer.at(x, y), p.data(), 8);
+    }
+};
