@@ -60,8 +60,8 @@ bool picture_shape(const char* file, int32_t rotation, bool try_script) {
     std::vector<uint8_t> square(count * 4), grey(count);
     bool made = resize_to_square(p.shape_picture.data(), p.shape_picture_width,
                                  p.shape_picture_height, square.data(), side);
+    if (made) made = grey_from_rgba(square.data(), side, side, grey.data());
     if (made) {
-        grey_from_rgba(square.data(), count, grey.data());
         const int32_t b = page().brush_size;
         uint16_t* shape = p.shape.data();
         for (int32_t r = 0; r < side; ++r)

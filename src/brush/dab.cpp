@@ -5,6 +5,7 @@
 
 #include "brush/brush_planes.h"
 #include "brush/dab_mix.h"
+#include "brush/dab_plain.h"
 #include "brush/grit.h"
 #include "brush/paint_layer.h"
 #include "brush/random.h"
@@ -17,7 +18,7 @@
 namespace vel::brush {
 namespace {
 
-bool g_fast_path = true;
+DabKernel g_kernel = DabKernel::Vector;
 
 inline int64_t clamp16(int64_t v) {
     return v < 0 ? 0 : (v > 65535 ? 65535 : v);
@@ -328,6 +329,47 @@ void run_rows(Dab& dab) {
     }
 }
 
+// The plain dab through its kernel: the vector row where the brush columns are
+// consecutive and the processor allows, the scalar row elsewhere.
+void run_plain(const Dab& dab) {
+    const ToolSettings& s = *dab.s;
+    const DabRect& r = dab.rect;
+    const int32_t* table = s.scale_table.data();
+    PlainConstants c;
+    for (int ch = 0; ch < 4; ++ch) c.s[ch] = static_cast<uint32_t>(dab.c0[ch]);
+    c.scale_alpha = s.alpha < 100;
+    c.alpha_factor = static_cast<uint32_t>(s.alpha_factor);
+    c.density = s.density;
+    c.solid = s.solid_mode != 0;
+    c.write_color = !s.color_locked;
+    c.write_alpha = dab.may_write_alpha;
+    c.blob = s.blob_locked != 0;
+    c.level = s.alpha_level > 0;
+    c.level_value = static_cast<uint16_t>(std::min(s.alpha_level, 65535));
+    // Consecutive columns: the table maps every dab column to the same brush column.
+    bool consecutive = true;
+    for (int32_t i = 0; i < dab.N && consecutive; ++i) consecutive = table[i] == i;
+    const bool vector = consecutive && g_kernel == DabKernel::Vector;
+    for (int32_t y = r.y0; y < r.y1; ++y) {
+        const size_t brush_row = static_cast<size_t>(table[y - r.y0 + r.rs]) * dab.B;
+        const size_t page_index = static_cast<size_t>(y) * dab.page_w + r.x0;
+        PlainRow row;
+        row.px = dab.target + static_cast<size_t>(y) * dab.target_stride + size_t(r.x0) * 4;
+        row.shape = dab.shape + brush_row;
+        row.grit = dab.grit ? dab.grit_pos + brush_row : nullptr;
+        row.tex = dab.texture ? dab.texture + page_index : nullptr;
+        row.msk = dab.mask ? dab.mask + page_index : nullptr;
+        row.cols = table + r.cs;
+        row.n = r.x1 - r.x0;
+        if (consecutive) {
+            row.shape += r.cs;
+            if (row.grit) row.grit += r.cs;
+            row.cols = nullptr;
+        }
+        if (!vector || !plain_row_vector(c, row)) plain_row_scalar(c, row);
+    }
+}
+
 // The target plane: the paint layer when it exists, else the current layer.
 bool set_target(Dab& dab, LayerRecord* paint, LayerRecord* current) {
     LayerRecord* target = paint ? paint : current;
@@ -353,8 +395,8 @@ void widen_rectangles(const DabRect& r, LayerRecord* paint) {
 
 }  // namespace
 
-void set_dab_fast_path(bool on) {
-    g_fast_path = on;
+void set_dab_kernel(DabKernel kernel) {
+    g_kernel = kernel;
 }
 
 void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
@@ -410,10 +452,12 @@ void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
 
     const bool plain =
         !dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 && !dab.rotate && dab.mode <= 33;
-    if (plain && g_fast_path)
-        run_rows<true>(dab);
-    else
+    if (g_kernel == DabKernel::General || !plain)
         run_rows<false>(dab);
+    else if (dab.mode == 32 && !dab.erase && s.alpha_factor >= 0)
+        run_plain(dab);
+    else
+        run_rows<true>(dab);
     s.blend_suppressed = 0;
     s.mask_maker = 0;
     s.erase_mode = 0;

@@ -13,8 +13,9 @@ void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b);
 // Paints one dab of a single 16-bit value into the mask plane.
 void draw_dab_mask(int32_t x, int32_t y);
 
-// Selects the specialised pixel loop for plain paint-colour dabs (on by default). Off,
-// every dab runs the general loop; tests compare the two.
-void set_dab_fast_path(bool on);
+// Which loop plain paint-colour dabs run: the general loop, the scalar plain kernel, or
+// the plain kernel with its vector rows (the default). Tests compare the three.
+enum class DabKernel { General, Scalar, Vector };
+void set_dab_kernel(DabKernel kernel);
 
 }  // namespace vel::brush

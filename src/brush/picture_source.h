@@ -34,7 +34,7 @@ bool rotate_picture(RgbaPicture& picture, int32_t degrees);
 // interpolation, reducing by averaging. Width and height are resized independently.
 bool resize_to_square(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int32_t side);
 
-// 8-bit grey of 4-channel pixels taken as R, G, B, A.
-void grey_from_rgba(const uint8_t* src, size_t count, uint8_t* dst);
+// 8-bit grey of w x h 4-channel pixels taken as R, G, B, A (packed rows).
+bool grey_from_rgba(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst);
 
 }  // namespace vel::brush

@@ -38,7 +38,7 @@ protected:
         vel::brush::delete_random_array(r.pixel_lum_vary);
         r.seed = 0;
         r.generator.seed(0);
-        vel::brush::set_dab_fast_path(true);
+        vel::brush::set_dab_kernel(vel::brush::DabKernel::Vector);
     }
 
     // A plain round tool of size `size`: full strength, no grit, normal mode, opaque.

@@ -324,8 +324,8 @@ TEST_F(BrushTest, SameSeedAndCallsGiveIdenticalLayers) {
 TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
     // Random canvas, texture, mask and soft shapes; the specialised loop must give the
     // same bits as the general one.
-    auto run = [this](bool fast) {
-        vel::brush::set_dab_fast_path(fast);
+    auto run = [this](vel::brush::DabKernel kernel) {
+        vel::brush::set_dab_kernel(kernel);
         vel::brush::RandomGenerator g;
         g.seed(77);
         for (int n : {1, 2}) {
@@ -339,18 +339,29 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
             mask[i] = i % 3 ? 65535 : static_cast<uint16_t>(g.draw() * 2);
         VEL_CreateTexture(1);
         struct Step {
-            int size, softness, alpha, mode, paint_layer;
+            int size, softness, alpha, mode, paint_layer, grit, solid, blob, level;
         };
-        const Step steps[] = {{17, 200, 100, 32, 0}, {9, 0, 57, 33, 0}, {30, 255, 100, 32, 1},
-                              {12, 90, 20, 32, 1},   {5, 0, 100, 0, 0}, {21, 128, 100, 32, 0}};
+        const Step steps[] = {
+            {17, 200, 100, 32, 0, 0, 0, 0, 0}, {9, 0, 57, 33, 0, 0, 0, 0, 0},
+            {30, 255, 100, 32, 1, 0, 0, 0, 0}, {12, 90, 20, 32, 1, 0, 0, 1, 0},
+            {5, 0, 100, 0, 0, 0, 0, 0, 0},     {21, 128, 100, 32, 0, 2, 0, 0, 0},
+            {15, 128, 70, 32, 0, 0, 1, 1, 0},  {19, 60, 100, 32, 0, 3, 0, 0, 0x9000},
+            {25, 30, 100, 5, 0, 0, 0, 0, 0},   {11, 255, 100, 32, 0, 0, 0, 1, 0},
+        };
         int i = 0;
         for (const Step& s : steps) {
             VEL_SetSize(s.size);
             VEL_SetAlpha(s.alpha);
-            VEL_SetTool(1.0f, 0, 0, 0, s.softness, 0, 0, 0, 0, 0, 0, 0, 0, "", "", 0);
+            VEL_SetTool(1.0f, s.grit, 150, 150, s.softness, 0, 1, 0, 0, 0, 0, 0, 0, "", "", 0);
+            VEL_SetDensity(128);
             VEL_SetMixMode(s.mode, 128);
+            VEL_SetSolidBrushMode(s.solid);
+            VEL_SetBlobLocked(s.blob);
+            VEL_SetAlphaLevel(s.level);
             if (s.paint_layer) VEL_CreatePaintLayer(100, "Normal");
-            VEL_DrawDabGrit(3 + i * 8, 5 + i * 6, g.draw() * 2, g.draw() * 2, g.draw() * 2);
+            for (int k = 0; k < 3; ++k)
+                VEL_DrawDabGrit(3 + i * 5 + k * 3, 5 + i * 3 + k, g.draw() * 2, g.draw() * 2,
+                                g.draw() * 2);
             ++i;
         }
         std::vector<uint16_t> out = pixels(2);
@@ -360,10 +371,12 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
         VEL_DeleteTexture();
         return out;
     };
-    const std::vector<uint16_t> fast = run(true);
-    const std::vector<uint16_t> general = run(false);
-    ASSERT_EQ(fast.size(), general.size());
-    EXPECT_TRUE(fast == general);
+    const std::vector<uint16_t> general = run(vel::brush::DabKernel::General);
+    const std::vector<uint16_t> scalar = run(vel::brush::DabKernel::Scalar);
+    const std::vector<uint16_t> vector = run(vel::brush::DabKernel::Vector);
+    ASSERT_EQ(scalar.size(), general.size());
+    EXPECT_TRUE(scalar == general);
+    EXPECT_TRUE(vector == general);
 }
 
 TEST_F(BrushTest, SmudgeMovesColourAlongTheStrokeWithinThePickedRange) {
