@@ -55,9 +55,9 @@ void unpack_pixel(const uint8_t* s, int bits, bool grey, uint8_t out[4]) {
         case 15:
         case 16: {
             const int v = s[0] | (s[1] << 8);
-            out[0] = static_cast<uint8_t>(((v >> 10) & 31) * 255 / 31);
-            out[1] = static_cast<uint8_t>(((v >> 5) & 31) * 255 / 31);
-            out[2] = static_cast<uint8_t>((v & 31) * 255 / 31);
+            out[0] = static_cast<uint8_t>((((v >> 10) & 31) * 255 + 15) / 31);
+            out[1] = static_cast<uint8_t>((((v >> 5) & 31) * 255 + 15) / 31);
+            out[2] = static_cast<uint8_t>(((v & 31) * 255 + 15) / 31);
             out[3] = 255;
             break;
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -64,8 +65,9 @@ TEST(PictureFixtures, PatternFilesDecodeToThePattern) {
 }
 
 TEST(PictureFixtures, PaletteFilesDecodeToThePalettePattern) {
-    for (const char* file : {"palette.png", "palette8.bmp", "rle8.bmp", "palette.gif",
-                             "interlaced.gif", "animated.gif", "palette8.pcx"}) {
+    for (const char* file :
+         {"palette.png", "palette8.bmp", "rle8.bmp", "palette.gif", "interlaced.gif",
+          "animated.gif", "palette8.pcx", "core24.bmp", "colormap.tga", "indexed.psd"}) {
         SCOPED_TRACE(file);
         Picture pic;
         ASSERT_TRUE(read_picture(fixture(file).c_str(), pic, 4)) << picture_error();
@@ -80,6 +82,38 @@ TEST(PictureFixtures, PaletteFilesDecodeToThePalettePattern) {
                 EXPECT_EQ(p[2], want.b);
                 EXPECT_EQ(p[3], 255);
             }
+    }
+}
+
+TEST(PictureFixtures, TwoLevelFilesDecodeToBlackAndWhite) {
+    for (const char* file : {"bilevel.bmp", "bilevel.psd"}) {
+        SCOPED_TRACE(file);
+        Picture pic;
+        ASSERT_TRUE(read_picture(fixture(file).c_str(), pic, 3)) << picture_error();
+        ASSERT_EQ(pic.width, 9);
+        ASSERT_EQ(pic.height, 5);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(pic.pixels[(y * 9 + x) * 3 + c], (x + 2 * y) % 3 == 0 ? 255 : 0)
+                        << x << "," << y;
+    }
+}
+
+TEST(PictureFixtures, GreyFilesAgree) {
+    Picture png, psd, jpg;
+    ASSERT_TRUE(read_picture(fixture("grey.png").c_str(), png, 3));
+    ASSERT_TRUE(read_picture(fixture("grey.psd").c_str(), psd, 3));
+    ASSERT_TRUE(read_picture(fixture("grey.jpg").c_str(), jpg, 3));
+    // The tool that made them writes its grey conversion to PNG and PSD differently by
+    // one step at most (its own readers show the same), and JPEG adds its loss.
+    for (size_t i = 0; i < png.pixels.size(); i += 3) {
+        for (const Picture* p : {&psd, &jpg}) {
+            EXPECT_EQ(p->pixels[i], p->pixels[i + 1]);
+            EXPECT_EQ(p->pixels[i], p->pixels[i + 2]);
+        }
+        EXPECT_NEAR(psd.pixels[i], png.pixels[i], 1);
+        EXPECT_NEAR(jpg.pixels[i], png.pixels[i], 6);
     }
 }
 
@@ -119,6 +153,75 @@ TEST(PictureFixtures, TypeSizeAndDotsPerInch) {
         EXPECT_EQ(file_dpi(path.c_str()), c.dpi);
     }
     EXPECT_EQ(file_dpi("/nonexistent/file.png"), 72);
+}
+
+// ---- Layouts no fixture tool writes, built byte by byte ----
+
+TEST(PictureLayouts, OneBitPcx) {
+    std::vector<uint8_t> f(128, 0);
+    f[0] = 0x0A;
+    f[1] = 5;
+    f[2] = 1;
+    f[3] = 1;   // bits per pixel
+    f[8] = 8;   // x max
+    f[10] = 4;  // y max
+    f[65] = 1;  // planes
+    f[66] = 2;  // bytes per line
+    for (int y = 0; y < 5; ++y) {
+        uint8_t row[2] = {0, 0};
+        for (int x = 0; x < 9; ++x)
+            if ((x + 2 * y) % 3 == 0) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        for (uint8_t b : row) {
+            if ((b & 0xC0) == 0xC0) f.push_back(0xC1);  // a byte that looks like a run
+            f.push_back(b);
+        }
+    }
+    EXPECT_EQ(detect_file_type_memory(f.data(), f.size()), FileType::Pcx);
+    Picture pic;
+    ASSERT_TRUE(read_picture_memory(f.data(), f.size(), pic, 3)) << picture_error();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(pic.pixels[(y * 9 + x) * 3], (x + 2 * y) % 3 == 0 ? 255 : 0) << x << "," << y;
+}
+
+TEST(PictureLayouts, TgaOriginsDepthsAndEmptyAlpha) {
+    auto header = [](int type, int bits, int desc) {
+        std::vector<uint8_t> h(18, 0);
+        h[2] = static_cast<uint8_t>(type);
+        h[12] = 3;  // 3 x 2
+        h[14] = 2;
+        h[16] = static_cast<uint8_t>(bits);
+        h[17] = static_cast<uint8_t>(desc);
+        return h;
+    };
+    // Bottom-left origin, 24 bits: the first stored row is the bottom one.
+    std::vector<uint8_t> t = header(2, 24, 0);
+    const uint8_t bottom_then_top[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                       10, 11, 12, 13, 14, 15, 16, 17, 18};
+    t.insert(t.end(), bottom_then_top, bottom_then_top + 18);
+    Picture pic;
+    ASSERT_TRUE(read_picture_memory(t.data(), t.size(), pic, 3)) << picture_error();
+    const uint8_t want[] = {12, 11, 10, 15, 14, 13, 18, 17, 16, 3, 2, 1, 6, 5, 4, 9, 8, 7};
+    EXPECT_EQ(0, std::memcmp(pic.pixels.data(), want, 18));
+    // Right-to-left, top origin, 16 bits (5-5-5): pure red, green, blue, white, black, grey.
+    t = header(2, 16, 0x30);
+    for (uint16_t v : {0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x0000, 0x4210}) {
+        t.push_back(static_cast<uint8_t>(v));
+        t.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    ASSERT_TRUE(read_picture_memory(t.data(), t.size(), pic, 3));
+    const uint8_t want16[] = {0,   0,   255, 0, 255, 0, 255, 0,   0,
+                              132, 132, 132, 0, 0,   0, 255, 255, 255};
+    EXPECT_EQ(0, std::memcmp(pic.pixels.data(), want16, 18));
+    // 32 bits whose alpha bytes are all zero: written by a tool that ignores alpha.
+    t = header(2, 32, 0x28);
+    for (int i = 0; i < 6; ++i) t.insert(t.end(), {10, 20, 30, 0});
+    ASSERT_TRUE(read_picture_memory(t.data(), t.size(), pic, 4));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(pic.pixels[i * 4 + 3], 255);
+    t[18 + 3] = 7;  // one real alpha value: alpha is kept
+    ASSERT_TRUE(read_picture_memory(t.data(), t.size(), pic, 4));
+    EXPECT_EQ(pic.pixels[3], 7);
+    EXPECT_EQ(pic.pixels[7], 0);
 }
 
 // ---- Resolution arithmetic ----

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remakes the picture fixtures with ImageMagick (and giflib/libtiff tools where noted).
 # The pattern: 16 x 8 pixels, R = 17x, G = 36y, B = 255 - 16x, A = 255 - 30y; the palette
-# pattern: 8 x 4 pixels of four colours (index (x / 2 + y) % 4 of red, green, blue, white).
+# pattern: 8 x 4 pixels of four colours (index (x / 2 + y) % 4 of red, green, blue, white);
+# the two-level pattern: 9 x 5 pixels, white where (x + 2y) % 3 == 0, black elsewhere.
 set -eu
 cd "$(dirname "$0")"
 python3 - <<'PY'
@@ -17,6 +18,10 @@ with open("/tmp/palette.ppm", "wb") as f:
     for y in range(4):
         for x in range(8):
             f.write(bytes(cols[(x // 2 + y) % 4]))
+with open("/tmp/bilevel.pbm", "wb") as f:
+    f.write(b"P1\n9 5\n")
+    for y in range(5):
+        f.write(b" ".join(b"0" if (x + 2 * y) % 3 == 0 else b"1" for x in range(9)) + b"\n")
 PY
 IM=/usr/bin/convert
 $IM /tmp/pattern.pam -depth 8 PNG32:rgba8.png
@@ -24,7 +29,7 @@ $IM /tmp/pattern.pam -alpha off -depth 8 PNG24:rgb8.png
 $IM /tmp/pattern.pam -depth 16 PNG64:rgba16.png
 $IM /tmp/pattern.pam -alpha off -interlace PNG -depth 8 PNG24:interlaced.png
 $IM /tmp/palette.ppm PNG8:palette.png
-$IM /tmp/pattern.pam -alpha off -colorspace Gray -depth 8 PNG8:grey.png
+$IM /tmp/pattern.pam -alpha off -colorspace Gray -depth 8 -define png:color-type=0 grey.png
 $IM /tmp/pattern.pam -alpha off -density 300 -units PixelsPerInch -quality 95 rgb300.jpg
 $IM /tmp/pattern.pam -alpha off -density 72 -units PixelsPerInch -quality 95 rgb72.jpg
 $IM /tmp/pattern.pam -alpha off -density 120 -units PixelsPerInch -quality 95 rgb120.jpg
@@ -48,4 +53,16 @@ $IM /tmp/pattern.pam -depth 8 -orient TopLeft rgba.tga
 $IM /tmp/pattern.pam -alpha off -orient TopLeft -compress RLE rle24.tga
 $IM /tmp/pattern.pam -alpha off rgb24.pcx
 $IM /tmp/palette.ppm -type Palette palette8.pcx
-rm -f /tmp/pattern.pam /tmp/palette.ppm
+# More layouts of the readers: bit fields, core headers, one bit, colour maps, grey,
+# indexed and CMYK composites.
+$IM /tmp/pattern.pam -alpha off -define bmp:subtype=RGB565 BMP:rgb565.bmp
+$IM /tmp/palette.ppm BMP2:core24.bmp
+$IM /tmp/bilevel.pbm -type Bilevel BMP3:bilevel.bmp
+$IM /tmp/bilevel.pbm bilevel.psd
+$IM /tmp/palette.ppm -type Palette -orient TopLeft colormap.tga
+$IM /tmp/pattern.pam -alpha off -colorspace Gray grey.psd
+$IM /tmp/pattern.pam -alpha off -colorspace CMYK cmyk.psd
+$IM /tmp/palette.ppm -type Palette indexed.psd
+$IM /tmp/pattern.pam -alpha off -colorspace CMYK -compress LZW cmyk.tif
+$IM /tmp/pattern.pam -alpha off -colorspace Gray grey.jpg
+rm -f /tmp/pattern.pam /tmp/palette.ppm /tmp/bilevel.pbm
