@@ -57,7 +57,8 @@ public:
     uint64_t tell() const override { return pos_; }
     uint64_t size() const override { return size_; }
     size_t read(void* data, size_t n) override {
-        if (!good_) return 0;
+        // Reading after writing needs a positioning call in between.
+        if (!good_ || fseeko(f_, static_cast<off_t>(pos_), SEEK_SET) != 0) return 0;
         const size_t got = std::fread(data, 1, n, f_);
         pos_ += got;
         // Switching from reading back to writing needs a positioning call.
