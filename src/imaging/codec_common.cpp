@@ -1,5 +1,6 @@
 // Plumbing shared by the codecs: failure text, byte sinks, whole-file reading and the size
 // checks made before pixel memory is obtained.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -136,8 +137,10 @@ std::unique_ptr<Sink> open_memory_sink(std::vector<uint8_t>& out) {
     return std::make_unique<MemorySink>(out);
 }
 
-bool read_file_bytes(const char* path, std::vector<uint8_t>& out) {
+bool read_file_bytes(const char* path, std::vector<uint8_t>& out, size_t limit,
+                     uint64_t* file_size) {
     out.clear();
+    if (file_size) *file_size = 0;
     if (!path || !*path) return fail("no file path");
     FILE* f = std::fopen(path, "rb");
     if (!f) return fail_str(std::string("cannot open ") + path);
@@ -145,9 +148,10 @@ bool read_file_bytes(const char* path, std::vector<uint8_t>& out) {
     if (fseeko(f, 0, SEEK_END) == 0) {
         const off_t size = ftello(f);
         constexpr off_t kMaxFile = off_t{1} << 31;
+        if (file_size && size >= 0) *file_size = static_cast<uint64_t>(size);
         if (size >= 0 && size <= kMaxFile && fseeko(f, 0, SEEK_SET) == 0) {
             try {
-                out.resize(static_cast<size_t>(size));
+                out.resize(std::min(static_cast<size_t>(size), limit));
                 ok = std::fread(out.data(), 1, out.size(), f) == out.size();
             } catch (const std::bad_alloc&) {
                 ok = false;

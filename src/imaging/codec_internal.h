@@ -144,8 +144,10 @@ std::unique_ptr<Sink> open_file_sink(const char* path);
 // A sink appending to `out` (which is cleared first).
 std::unique_ptr<Sink> open_memory_sink(std::vector<uint8_t>& out);
 
-// Reads a whole file (at most 2 GiB). False when it cannot be read.
-bool read_file_bytes(const char* path, std::vector<uint8_t>& out);
+// Reads a whole file (at most 2 GiB), or with `limit` only its first `limit` bytes;
+// `*file_size` (optional) receives the whole file's size. False when it cannot be read.
+bool read_file_bytes(const char* path, std::vector<uint8_t>& out, size_t limit = SIZE_MAX,
+                     uint64_t* file_size = nullptr);
 
 // Checks a declared size against the limit and obtains width x height x bpp zeroed bytes.
 // False (with the failure text) when the size is not positive, exceeds max_side or the

@@ -96,10 +96,31 @@ FileType detect_file_type_memory(const uint8_t* p, size_t n) {
     return FileType::Unknown;
 }
 
-FileType detect_file_type(const char* path) {
+namespace {
+
+// Header questions look at the first bytes of a file first and read it whole only when
+// those do not answer (a TIFF directory at the end, a TGA footer, a long PSD section).
+constexpr size_t kHeaderPrefix = 256 * 1024;
+
+template <typename Ask>
+bool ask_header(const char* path, Ask ask) {
     std::vector<uint8_t> bytes;
-    if (!read_file_bytes(path, bytes)) return FileType::Unknown;
-    return detect_file_type_memory(bytes.data(), bytes.size());
+    uint64_t size = 0;
+    if (!read_file_bytes(path, bytes, kHeaderPrefix, &size)) return false;
+    if (ask(bytes)) return true;
+    if (size <= bytes.size()) return false;
+    return read_file_bytes(path, bytes) && ask(bytes);
+}
+
+}  // namespace
+
+FileType detect_file_type(const char* path) {
+    FileType type = FileType::Unknown;
+    ask_header(path, [&](const std::vector<uint8_t>& b) {
+        type = detect_file_type_memory(b.data(), b.size());
+        return type != FileType::Unknown;
+    });
+    return type;
 }
 
 int resolution_to_dpi(FileType type, uint32_t r, int32_t unit) {
@@ -179,10 +200,10 @@ bool picture_info_memory(const uint8_t* bytes, size_t n, FileType* type, int* w,
 }
 
 bool picture_info(const char* path, int* w, int* h, double* xres, double* yres, int* unit) {
-    std::vector<uint8_t> bytes;
     Resolution res;
-    const bool ok = read_file_bytes(path, bytes) &&
-                    picture_info_memory(bytes.data(), bytes.size(), nullptr, w, h, &res);
+    const bool ok = ask_header(path, [&](const std::vector<uint8_t>& b) {
+        return picture_info_memory(b.data(), b.size(), nullptr, w, h, &res);
+    });
     if (!ok) {
         if (w) *w = 0;
         if (h) *h = 0;
@@ -195,11 +216,12 @@ bool picture_info(const char* path, int* w, int* h, double* xres, double* yres, 
 }
 
 int file_dpi(const char* path) {
-    std::vector<uint8_t> bytes;
-    if (!read_file_bytes(path, bytes)) return 72;
     FileType type = FileType::Unknown;
     Resolution res;
-    if (!picture_info_memory(bytes.data(), bytes.size(), &type, nullptr, nullptr, &res)) return 72;
+    if (!ask_header(path, [&](const std::vector<uint8_t>& b) {
+            return picture_info_memory(b.data(), b.size(), &type, nullptr, nullptr, &res);
+        }))
+        return 72;
     const double r = res.x < 0.0 ? 0.0 : (res.x > 4294967295.0 ? 4294967295.0 : res.x);
     return snap_dpi(resolution_to_dpi(type, static_cast<uint32_t>(r), res.unit));
 }

@@ -281,6 +281,29 @@ TEST(PictureResolution, WrittenRecordsReadBack) {
     }
 }
 
+TEST(PictureResolution, HeaderQuestionsOnFilesLargerThanTheirHeaders) {
+    // A TIFF keeps its directory after the pixels and a TGA its footer at the end: the
+    // header questions must look past the first bytes of large files.
+    TempDir dir;
+    Picture big = make_test_picture(420, 400, 4);
+    WriteOptions opt;
+    opt.has_resolution = true;
+    opt.resolution = resolution_for_dpi(FileType::Tiff, 600);
+    for (FileType t : {FileType::Tiff, FileType::Tga, FileType::Png}) {
+        SCOPED_TRACE(file_type_name(t));
+        const std::string path = dir.path("big");
+        ASSERT_TRUE(write_picture(path.c_str(), t, big.view(), opt));
+        std::ifstream f(path, std::ios::binary | std::ios::ate);
+        ASSERT_GT(static_cast<long>(f.tellg()), 300 * 1024);
+        EXPECT_EQ(detect_file_type(path.c_str()), t);
+        int w = 0, h = 0;
+        ASSERT_TRUE(picture_info(path.c_str(), &w, &h, nullptr, nullptr, nullptr));
+        EXPECT_EQ(w, 420);
+        EXPECT_EQ(h, 400);
+        EXPECT_EQ(file_dpi(path.c_str()), t == FileType::Tiff ? 600 : 72);
+    }
+}
+
 // ---- Round trips ----
 
 TEST(PictureRoundTrip, LosslessWritersGiveThePixelsBack) {
