@@ -410,3 +410,94 @@ TEST_F(BrushTest, SmudgeMovesColourAlongTheStrokeWithinThePickedRange) {
     // Away from the stroke nothing changed.
     EXPECT_EQ(px(2, kW / 2 + 4, 2)[0], right[0]);
 }
+
+TEST_F(BrushTest, CarriedColourWithPrimaryStrengthAndImageBrushMode) {
+    round_tool(1);
+    VEL_SetBlendStrength(64);
+    VEL_SetBlendPrimaryColorStrength(128);
+    uint16_t* cell = blend_at(0, 0);
+    cell[0] = 0x1000;
+    cell[1] = 0x2000;
+    cell[2] = 0x3000;
+    cell[3] = 0xffff;
+    fill(2, 0, 0, 0, 0);
+    VEL_DrawDabGrit(kCx, kCy, 0xff00, 0, 0);
+    const uint16_t* p = px(2, kCx, kCy);
+    // s = ((256 - p) x carried + p x paint) >> 8 per channel, alpha included
+    EXPECT_EQ(p[0], (128 * 0x1000 + 128 * 0xff00) >> 8);
+    EXPECT_EQ(p[1], (128 * 0x2000) >> 8);
+    EXPECT_EQ(p[2], (128 * 0x3000) >> 8);
+    EXPECT_EQ(p[3], (65535u * 65535u) >> 16);  // transparent destination: (V x As) >> 16
+
+    // Image brush mode: the carried alpha scales coverage and the source becomes opaque.
+    VEL_SetBlendPrimaryColorStrength(0);
+    VEL_SetImageBrushMode(1);
+    cell[3] = 0x8000;
+    fill(2, 0, 0, 0, 0);
+    VEL_DrawDabGrit(kCx, kCy, 0, 0, 0);
+    const uint32_t v = (65535u * 0x8000u) >> 16;
+    EXPECT_EQ(px(2, kCx, kCy)[3], (v * 65535u) >> 16);
+    EXPECT_EQ(px(2, kCx, kCy)[0], 0x1000);
+}
+
+TEST_F(BrushTest, PixelJitterStaysWithinItsRange) {
+    VEL_SetRandomSeed(9);
+    round_tool(16);
+    VEL_SetPixColorVary(10);  // delta = (10 - 2 (b mod 10)) x 128: -1024 .. +1280
+    fill(2, 0, 0, 0, 0);
+    VEL_DrawDabGrit(kCx, kCy, 0x8000, 0x8000, 0x8000);
+    std::vector<int> seen;
+    for (int y = kCy - 8; y < kCy + 8; ++y)
+        for (int x = kCx - 8; x < kCx + 8; ++x) {
+            const uint16_t* p = px(2, x, y);
+            if (p[3] == 0) continue;
+            const int delta = p[0] - 0x8000;
+            EXPECT_GE(delta, -1024);
+            EXPECT_LE(delta, 1280);
+            EXPECT_EQ(delta % 256, 0);
+            EXPECT_EQ(p[1], p[0]);  // one delta for every channel of a pixel
+            seen.push_back(delta);
+        }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_GT(std::unique(seen.begin(), seen.end()) - seen.begin(), 5);
+
+    // Luminance jitter with plv 64: v = (96 + (b mod 64)) / 256 moves each channel at
+    // most a quarter of the way to black or towards white.
+    VEL_SetPixColorVary(0);
+    VEL_SetPixLumVary(64);
+    fill(2, 0, 0, 0, 0);
+    VEL_DrawDabGrit(kCx, kCy, 0x8000, 0x4000, 0xc000);
+    for (int y = kCy - 8; y < kCy + 8; ++y)
+        for (int x = kCx - 8; x < kCx + 8; ++x) {
+            const uint16_t* p = px(2, x, y);
+            if (p[3] == 0) continue;
+            EXPECT_GE(p[0], 0x8000 - 0x8000 / 4);
+            EXPECT_LE(p[0], 0x8000 + (65535 - 0x8000) / 4);
+            EXPECT_LE(p[1], p[0]);  // the same move for every channel keeps their order
+            EXPECT_LE(p[0], p[2]);
+        }
+}
+
+TEST_F(BrushTest, RotatedBrushTurnsTheShape) {
+    auto bar_dab = [this](int mode, int degrees) {
+        round_tool(9);
+        std::fill_n(planes().shape.data(), kB * kB, 0);
+        for (int c = 0; c < 9; ++c) *shape_at(c, 4) = 65535;  // a horizontal bar
+        VEL_SetRotateBrushMode(mode, degrees);
+        fill(2, 0, 0, 0, 0);
+        VEL_DrawDabGrit(kCx, kCy, 0xff00, 0, 0);
+        int row = 0, column = 0;
+        for (int i = -4; i <= 4; ++i) {
+            row += px(2, kCx + i, kCy)[3] != 0;
+            column += px(2, kCx, kCy + i)[3] != 0;
+        }
+        return std::pair<int, int>(row, column);
+    };
+    const auto flat = bar_dab(0, 90);
+    EXPECT_EQ(flat.first, 9);
+    EXPECT_EQ(flat.second, 1);
+    EXPECT_EQ(bar_dab(1, 0), flat);  // mode 1 at 0 degrees samples the shape as it is
+    const auto turned = bar_dab(1, 90);
+    EXPECT_GE(turned.second, 7);
+    EXPECT_LE(turned.first, 3);
+}
