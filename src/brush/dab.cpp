@@ -329,12 +329,8 @@ void run_rows(Dab& dab) {
     }
 }
 
-// The plain dab through its kernel: the vector row where the brush columns are
-// consecutive and the processor allows, the scalar row elsewhere.
-void run_plain(const Dab& dab) {
+PlainConstants plain_constants(const Dab& dab) {
     const ToolSettings& s = *dab.s;
-    const DabRect& r = dab.rect;
-    const int32_t* table = s.scale_table.data();
     PlainConstants c;
     for (int ch = 0; ch < 4; ++ch) c.s[ch] = static_cast<uint32_t>(dab.c0[ch]);
     c.scale_alpha = s.alpha < 100;
@@ -346,28 +342,72 @@ void run_plain(const Dab& dab) {
     c.blob = s.blob_locked != 0;
     c.level = s.alpha_level > 0;
     c.level_value = static_cast<uint16_t>(std::min(s.alpha_level, 65535));
-    // Consecutive columns: the table maps every dab column to the same brush column.
-    bool consecutive = true;
-    for (int32_t i = 0; i < dab.N && consecutive; ++i) consecutive = table[i] == i;
-    const bool vector = consecutive && g_kernel == DabKernel::Vector;
+    return c;
+}
+
+// The rows of a kernel dab, each handed to `run_row` with its brush row.
+template <class RunRow>
+void for_kernel_rows(const Dab& dab, bool consecutive, RunRow&& run_row) {
+    const DabRect& r = dab.rect;
+    const int32_t* table = dab.s->scale_table.data();
     for (int32_t y = r.y0; y < r.y1; ++y) {
-        const size_t brush_row = static_cast<size_t>(table[y - r.y0 + r.rs]) * dab.B;
+        const int32_t brush_row = table[y - r.y0 + r.rs];
+        const size_t brush_index = static_cast<size_t>(brush_row) * dab.B;
         const size_t page_index = static_cast<size_t>(y) * dab.page_w + r.x0;
         PlainRow row;
         row.px = dab.target + static_cast<size_t>(y) * dab.target_stride + size_t(r.x0) * 4;
-        row.shape = dab.shape + brush_row;
-        row.grit = dab.grit ? dab.grit_pos + brush_row : nullptr;
+        row.shape = dab.shape + brush_index;
+        row.grit = dab.grit ? dab.grit_pos + brush_index : nullptr;
         row.tex = dab.texture ? dab.texture + page_index : nullptr;
         row.msk = dab.mask ? dab.mask + page_index : nullptr;
         row.cols = table + r.cs;
         row.n = r.x1 - r.x0;
+        int32_t first_column = 0;
         if (consecutive) {
             row.shape += r.cs;
             if (row.grit) row.grit += r.cs;
             row.cols = nullptr;
+            first_column = r.cs;
         }
-        if (!vector || !plain_row_vector(c, row)) plain_row_scalar(c, row);
+        run_row(row, brush_row, first_column);
     }
+}
+
+// True when the table maps every dab column to the same brush column.
+bool consecutive_columns(const Dab& dab) {
+    const int32_t* table = dab.s->scale_table.data();
+    for (int32_t i = 0; i < dab.N; ++i)
+        if (table[i] != i) return false;
+    return true;
+}
+
+// The plain dab through its kernel: the vector row where the brush columns are
+// consecutive and the processor allows, the scalar row elsewhere.
+void run_plain(const Dab& dab) {
+    const PlainConstants c = plain_constants(dab);
+    const bool consecutive = consecutive_columns(dab);
+    const bool vector = consecutive && g_kernel == DabKernel::Vector;
+    for_kernel_rows(dab, consecutive, [&](const PlainRow& row, int32_t, int32_t) {
+        if (!vector || !plain_row_vector(c, row)) plain_row_scalar(c, row);
+    });
+}
+
+// The carried dab in normal mode through its kernel.
+void run_carried(const Dab& dab) {
+    CarriedConstants c;
+    c.plain = plain_constants(dab);
+    c.primary = static_cast<uint32_t>(dab.p);
+    for (int ch = 0; ch < 4; ++ch) c.primary_p[ch] = static_cast<uint32_t>(dab.P[ch]);
+    c.image_brush = dab.s->image_brush_mode != 0;
+    c.remix = dab.pickup;
+    c.blend_strength = static_cast<uint32_t>(dab.s->blend_strength);
+    const size_t cell_stride = static_cast<size_t>(dab.B) * 4;
+    for_kernel_rows(dab, consecutive_columns(dab),
+                    [&](const PlainRow& row, int32_t brush_row, int32_t first_column) {
+                        carried_row_scalar(c, row,
+                                           dab.blend + brush_row * cell_stride +
+                                               static_cast<size_t>(first_column) * 4);
+                    });
 }
 
 // The target plane: the paint layer when it exists, else the current layer.
@@ -452,7 +492,13 @@ void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
 
     const bool plain =
         !dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 && !dab.rotate && dab.mode <= 33;
-    if (g_kernel == DabKernel::General || !plain)
+    const bool carried_kernel = dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 &&
+                                !dab.rotate && dab.mode == 32 && !dab.erase &&
+                                s.alpha_factor >= 0 && dab.p >= 0 && dab.p <= 256 &&
+                                s.blend_strength >= 1 && s.blend_strength <= 256;
+    if (g_kernel != DabKernel::General && carried_kernel)
+        run_carried(dab);
+    else if (g_kernel == DabKernel::General || !plain)
         run_rows<false>(dab);
     else if (dab.mode == 32 && !dab.erase && s.alpha_factor >= 0)
         run_plain(dab);

@@ -340,31 +340,48 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
         VEL_CreateTexture(1);
         struct Step {
             int size, softness, alpha, mode, paint_layer, grit, solid, blob, level;
+            int blend, remix, primary, image, scale;
         };
         const Step steps[] = {
-            {17, 200, 100, 32, 0, 0, 0, 0, 0}, {9, 0, 57, 33, 0, 0, 0, 0, 0},
-            {30, 255, 100, 32, 1, 0, 0, 0, 0}, {12, 90, 20, 32, 1, 0, 0, 1, 0},
-            {5, 0, 100, 0, 0, 0, 0, 0, 0},     {21, 128, 100, 32, 0, 2, 0, 0, 0},
-            {15, 128, 70, 32, 0, 0, 1, 1, 0},  {19, 60, 100, 32, 0, 3, 0, 0, 0x9000},
-            {25, 30, 100, 5, 0, 0, 0, 0, 0},   {11, 255, 100, 32, 0, 0, 0, 1, 0},
+            {17, 200, 100, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {9, 0, 57, 33, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {30, 255, 100, 32, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {12, 90, 20, 32, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+            {5, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {21, 128, 100, 32, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0},
+            {15, 128, 70, 32, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0},
+            {19, 60, 100, 32, 0, 3, 0, 0, 0x9000, 0, 0, 0, 0, 0},
+            {25, 30, 100, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {11, 255, 100, 32, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+            {23, 200, 100, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13},
+            {20, 180, 100, 32, 0, 0, 0, 0, 0, 200, 1, 0, 0, 0},
+            {16, 100, 60, 32, 0, 2, 0, 0, 0, 90, 1, 70, 0, 0},
+            {18, 220, 100, 32, 1, 0, 0, 0, 0, 256, 1, 0, 1, 0},
+            {26, 140, 100, 32, 0, 0, 0, 1, 0, 128, 0, 256, 1, 17},
         };
         int i = 0;
         for (const Step& s : steps) {
             VEL_SetSize(s.size);
+            if (s.scale) VEL_SetScaleSize(s.scale);
             VEL_SetAlpha(s.alpha);
-            VEL_SetTool(1.0f, s.grit, 150, 150, s.softness, 0, 1, 0, 0, 0, 0, 0, 0, "", "", 0);
+            VEL_SetTool(1.0f, s.grit, 150, 150, s.softness, 0, 1, s.blend, s.primary, s.remix, 0, 0,
+                        0, "", "", 0);
             VEL_SetDensity(128);
             VEL_SetMixMode(s.mode, 128);
             VEL_SetSolidBrushMode(s.solid);
             VEL_SetBlobLocked(s.blob);
             VEL_SetAlphaLevel(s.level);
+            VEL_SetImageBrushMode(s.image);
             if (s.paint_layer) VEL_CreatePaintLayer(100, "Normal");
+            if (s.blend) VEL_CopyBlendBufferSurface(3 + i * 5, 5 + i * 3, 40, 0);
             for (int k = 0; k < 3; ++k)
                 VEL_DrawDabGrit(3 + i * 5 + k * 3, 5 + i * 3 + k, g.draw() * 2, g.draw() * 2,
                                 g.draw() * 2);
             ++i;
         }
         std::vector<uint16_t> out = pixels(2);
+        const vel::LayerRecord& blend = planes().blend_buffer;
+        out.insert(out.end(), blend.px(), blend.px() + blend.pixels.size());
         if (vel::LayerRecord* p = vel::brush::paint_layer())
             out.insert(out.end(), p->px(), p->px() + p->pixels.size());
         VEL_DeletePaintLayer();
