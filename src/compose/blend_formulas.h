@@ -62,6 +62,9 @@ VEL_LANES3_CMP(>=)
 inline Lanes3 select(const Mask3& m, const Lanes3& a, const Lanes3& b) {
     return {{m.m[0] ? a.v[0] : b.v[0], m.m[1] ? a.v[1] : b.v[1], m.m[2] ? a.v[2] : b.v[2]}};
 }
+inline Lanes3 select(bool m, const Lanes3& a, const Lanes3& b) {
+    return m ? a : b;
+}
 // min as the formulas use it: the first operand unless the second is smaller.
 inline Lanes3 lane_min(const Lanes3& a, const Lanes3& b) {
     return {{b.v[0] < a.v[0] ? b.v[0] : a.v[0], b.v[1] < a.v[1] ? b.v[1] : a.v[1],
@@ -80,9 +83,11 @@ inline float source_lightness(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<float>(r + g + b) / 195840.0f;
 }
 
-// Stage 5: returns X and sets a. `mode` is the blend-stage mode (0..40).
-template <class V>
-inline V composite(int32_t mode, const V& S, const V& D, float as, float ab, float L, float& a) {
+// Stage 5: returns X and sets a. `mode` is the blend-stage mode (0..40). V holds the
+// three colour channels, A one value per pixel (float for the reference).
+template <class V, class A>
+inline V composite(int32_t mode, const V& S, const V& D, const A& as, const A& ab, const A& L,
+                   A& a) {
     a = ab + (1.0f - ab) * as;
     switch (mode) {
         case 1:  // Multiply: base + S'D'
@@ -102,11 +107,16 @@ inline V composite(int32_t mode, const V& S, const V& D, float as, float ab, flo
         case 7:  // Exclusion: S' + D' - 2 S'D'
             return S + D - 2.0f * S * D;
         case 8:  // Overlay: by the destination
+        {
+            const V base = S * (1.0f - ab) + D * (1.0f - as);
+            return select(2.0f * D < ab, base + 2.0f * S * D,
+                          base + as * ab - 2.0f * (ab - D) * (as - S));
+        }
         case 9:  // Hard Light: by the source
         {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
-            const auto low = mode == 8 ? (2.0f * D < ab) : (2.0f * S < as);
-            return select(low, base + 2.0f * S * D, base + as * ab - 2.0f * (ab - D) * (as - S));
+            return select(2.0f * S < as, base + 2.0f * S * D,
+                          base + as * ab - 2.0f * (ab - D) * (as - S));
         }
         case 10:  // Soft Light
         {
@@ -122,14 +132,14 @@ inline V composite(int32_t mode, const V& S, const V& D, float as, float ab, flo
         {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             const V T = S * ab + D * as;
-            const float full = as * ab;
+            const A full = as * ab;
             return select(T >= full, base + full, base + D * as / (1.0f - S / as));
         }
         case 12:  // Burn
         {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             const V T = S * ab + D * as;
-            const float full = as * ab;
+            const A full = as * ab;
             return select(T <= full, base, base + as * (T - full) / S);
         }
         case 15:  // Add
@@ -143,17 +153,15 @@ inline V composite(int32_t mode, const V& S, const V& D, float as, float ab, flo
         {
             a = ab;
             const V e = D / ab;
-            const V f = L < 0.5f ? e - (0.5f - L) * as : e + (L - 0.5f) * as;
-            const float v = lane_sum3(f) / 3.0f;
-            if (v < 0.5f) return e - (0.5f - v) * 1.75f * as;
-            return e + (v - 0.5f) * 1.75f * as;
+            const V f = select(L < 0.5f, e - (0.5f - L) * as, e + (L - 0.5f) * as);
+            const A v = lane_sum3(f) / 3.0f;
+            return select(v < 0.5f, e - (0.5f - v) * 1.75f * as, e + (v - 0.5f) * 1.75f * as);
         }
         case 18:  // Texturize2: the source lightness shifts the destination colour
         {
             a = ab;
             const V e = D / ab;
-            if (L < 0.5f) return e - (0.5f - L) * 1.75f * as;
-            return e + (L - 0.5f) * 1.75f * as;
+            return select(L < 0.5f, e - (0.5f - L) * 1.75f * as, e + (L - 0.5f) * 1.75f * as);
         }
         case 19:  // Texturize3: the destination stays
             a = ab;

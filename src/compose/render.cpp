@@ -5,6 +5,7 @@
 
 #include "brush/brush_planes.h"
 #include "compose/blend.h"
+#include "compose/blend_batch.h"
 #include "compose/view_state.h"
 #include "engine/page_ops.h"
 #include "mask/mask_state.h"
@@ -140,33 +141,36 @@ void build_display_list(DisplayList& list) {
             list.entries[i].mask = list.entries[i + 1].pixels;
 }
 
-void composite_display_pixel(const DisplayList& list, size_t pixel, uint32_t out[4]) {
-    Accumulator acc;
-    const size_t offset = pixel * 4;
-    for (int i = 0; i < list.count; ++i) {
-        const DisplayEntry& e = list.entries[i];
-        const uint16_t* src = e.pixels + offset;
-        PreparedSource s;
-        if (i == 0 && list.background) {
-            // The background is opaque whatever its alpha holds; no mask factor.
-            const uint16_t opaque[4] = {src[0], src[1], src[2], 65535};
-            prepare_source(opaque, e.opacity, e.mode, nullptr, s);
-        } else if (!prepare_source(src, e.opacity, e.mode, e.mask ? e.mask + offset : nullptr, s)) {
-            continue;
-        }
-        if (acc.empty()) {
-            if (clears_empty_destination(s.mode))
-                acc.set_integers(0, 0, 0, 0);
-            else
-                acc.set_integers(s.r, s.g, s.b, s.u);
-        } else if (s.u >= 0xFF00 && s.mode == kNormal) {
-            acc.set_integers(s.r, s.g, s.b, 65535);
-        } else if (s.mode == kTexturize3) {
-            // A "Texturize3" paint layer shows nothing of its own.
-        } else {
-            blend_into(acc, s);
-        }
+namespace {
+
+// One display-list entry over one pixel's accumulator. `src` and `mask` point at the
+// pixel in the entry's plane and in its layer-mask plane (or are null).
+void apply_entry(Accumulator& acc, const DisplayEntry& e, const uint16_t* src, const uint16_t* mask,
+                 bool background) {
+    PreparedSource s;
+    if (background) {
+        // The background is opaque whatever its alpha holds; no mask factor.
+        const uint16_t opaque[4] = {src[0], src[1], src[2], 65535};
+        prepare_source(opaque, e.opacity, e.mode, nullptr, s);
+    } else if (!prepare_source(src, e.opacity, e.mode, mask, s)) {
+        return;
     }
+    if (acc.empty()) {
+        if (clears_empty_destination(s.mode))
+            acc.set_integers(0, 0, 0, 0);
+        else
+            acc.set_integers(s.r, s.g, s.b, s.u);
+    } else if (s.u >= 0xFF00 && s.mode == kNormal) {
+        acc.set_integers(s.r, s.g, s.b, 65535);
+    } else if (s.mode == kTexturize3) {
+        // A "Texturize3" paint layer shows nothing of its own.
+    } else {
+        blend_into(acc, s);
+    }
+}
+
+// The composited 16-bit pixel: from the fractions if the last change went through them.
+void result_of(const Accumulator& acc, uint32_t out[4]) {
     if (acc.fractional) {
         out[0] = static_cast<uint32_t>(static_cast<int32_t>(acc.fr * 65280.0f));
         out[1] = static_cast<uint32_t>(static_cast<int32_t>(acc.fg * 65280.0f));
@@ -178,6 +182,71 @@ void composite_display_pixel(const DisplayList& list, size_t pixel, uint32_t out
         out[2] = acc.b & 0xFFFF;
         out[3] = acc.a & 0xFFFF;
     }
+}
+
+Accumulator load_accumulator(const DisplaySpan& span, int j) {
+    Accumulator acc;
+    acc.r = static_cast<uint32_t>(span.r[j]);
+    acc.g = static_cast<uint32_t>(span.g[j]);
+    acc.b = static_cast<uint32_t>(span.b[j]);
+    acc.a = static_cast<uint32_t>(span.a[j]);
+    acc.fr = span.fr[j];
+    acc.fg = span.fg[j];
+    acc.fb = span.fb[j];
+    acc.fa = span.fa[j];
+    acc.fractional = span.fractional[j] != 0;
+    return acc;
+}
+
+void store_accumulator(DisplaySpan& span, int j, const Accumulator& acc) {
+    span.r[j] = static_cast<int32_t>(acc.r);
+    span.g[j] = static_cast<int32_t>(acc.g);
+    span.b[j] = static_cast<int32_t>(acc.b);
+    span.a[j] = static_cast<int32_t>(acc.a);
+    span.fr[j] = acc.fr;
+    span.fg[j] = acc.fg;
+    span.fb[j] = acc.fb;
+    span.fa[j] = acc.fa;
+    span.fractional[j] = acc.fractional ? -1 : 0;
+}
+
+}  // namespace
+
+void composite_display_pixel(const DisplayList& list, size_t pixel, uint32_t out[4]) {
+    Accumulator acc;
+    const size_t offset = pixel * 4;
+    for (int i = 0; i < list.count; ++i) {
+        const DisplayEntry& e = list.entries[i];
+        apply_entry(acc, e, e.pixels + offset, e.mask ? e.mask + offset : nullptr,
+                    i == 0 && list.background);
+    }
+    result_of(acc, out);
+}
+
+void composite_display_span(const DisplayList& list, size_t first, int step, int count,
+                            uint32_t (*out)[4]) {
+    DisplaySpan span;
+    span.count = std::clamp(count, 0, DisplaySpan::kCapacity);
+    for (int j = 0; j < DisplaySpan::kCapacity; ++j) store_accumulator(span, j, Accumulator{});
+    const size_t offset = first * 4;
+    const size_t pixel_step = static_cast<size_t>(step) * 4;
+    for (int i = 0; i < list.count; ++i) {
+        const DisplayEntry& e = list.entries[i];
+        const uint16_t* src = e.pixels + offset;
+        const uint16_t* mask = e.mask ? e.mask + offset : nullptr;
+        const bool background = i == 0 && list.background;
+        if (!background && span_kernel_handles(e.mode)) {
+            composite_display_entry(span, src, mask, step, e.opacity, e.mode);
+            continue;
+        }
+        for (int j = 0; j < span.count; ++j) {
+            Accumulator acc = load_accumulator(span, j);
+            const size_t at = static_cast<size_t>(j) * pixel_step;
+            apply_entry(acc, e, src + at, mask ? mask + at : nullptr, background);
+            store_accumulator(span, j, acc);
+        }
+    }
+    for (int j = 0; j < span.count; ++j) result_of(load_accumulator(span, j), out[j]);
 }
 
 int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {
@@ -226,24 +295,32 @@ int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {
         }
         uint8_t* out = dst + static_cast<ptrdiff_t>(r) * row_bytes;
         const size_t row_start = static_cast<size_t>(py) * page_width;
+        // The distinct page pixels of this output row, composited a span at a time.
+        const int64_t page_pixels =
+            path == Path::kMagnified ? (out_cols + step - 1) / step : out_cols;
+        const int page_step = path == Path::kReduced ? static_cast<int>(step) : 1;
         int64_t c = 0;
-        while (c < out_cols) {
-            const int64_t px = path == Path::kReduced     ? x0 + c * step
-                               : path == Path::kMagnified ? x0 + c / step
-                                                          : x0 + c;
-            uint32_t rgba[4];
-            const size_t pixel = row_start + static_cast<size_t>(px);
-            composite_display_pixel(list, pixel, rgba);
-            uint8_t bgr[3];
-            finish_pixel(finish, rgba, px, checker_y, pixel, bgr);
-            // The magnified path repeats each composited page pixel for its columns.
-            int64_t repeat = path == Path::kMagnified ? step - c % step : 1;
-            repeat = std::min(repeat, out_cols - c);
-            for (int64_t i = 0; i < repeat; ++i, ++c) {
-                uint8_t* p = out + c * 3;
-                p[0] = bgr[0];
-                p[1] = bgr[1];
-                p[2] = bgr[2];
+        for (int64_t k0 = 0; k0 < page_pixels; k0 += DisplaySpan::kCapacity) {
+            const int n =
+                static_cast<int>(std::min<int64_t>(DisplaySpan::kCapacity, page_pixels - k0));
+            const int64_t first_x = x0 + k0 * page_step;
+            uint32_t rgba[DisplaySpan::kCapacity][4];
+            composite_display_span(list, row_start + static_cast<size_t>(first_x), page_step, n,
+                                   rgba);
+            for (int k = 0; k < n; ++k) {
+                const int64_t px = first_x + int64_t{k} * page_step;
+                uint8_t bgr[3];
+                finish_pixel(finish, rgba[k], px, checker_y, row_start + static_cast<size_t>(px),
+                             bgr);
+                // The magnified path repeats each composited page pixel for its columns.
+                const int64_t repeat =
+                    std::min<int64_t>(path == Path::kMagnified ? step : 1, out_cols - c);
+                for (int64_t i = 0; i < repeat; ++i, ++c) {
+                    uint8_t* p = out + c * 3;
+                    p[0] = bgr[0];
+                    p[1] = bgr[1];
+                    p[2] = bgr[2];
+                }
             }
         }
     }

@@ -34,6 +34,11 @@ void build_display_list(DisplayList& list);
 // 16-bit R, G, B, A (before tracing, checkerboard and tint).
 void composite_display_pixel(const DisplayList& list, size_t pixel, uint32_t out[4]);
 
+// The same for `count` (at most 64) page pixels from `first`, `step` pixels apart, in
+// vector lanes where the entry allows; bit for bit composite_display_pixel.
+void composite_display_span(const DisplayList& list, size_t first, int step, int count,
+                            uint32_t (*out)[4]);
+
 // Renders the page rectangle into dst (BGR24, rows row_bytes apart). Returns 0 when
 // there is no current layer, 1 otherwise.
 int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height);

@@ -102,6 +102,8 @@ bool pcx_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_
     if (pal256) {
         for (int i = 0; i < 256; ++i) std::memcpy(pal[i], p + n - 768 + 3 * i, 3);
     } else if (h.bits == 8 && h.planes == 1) {
+        // Version 5 files end with their palette: without it the file is cut.
+        if (h.version == 5) return fail("PCX palette missing");
         for (int i = 0; i < 256; ++i) pal[i][0] = pal[i][1] = pal[i][2] = static_cast<uint8_t>(i);
     } else if (h.bits == 1 && h.planes == 1) {
         pal[0][0] = pal[0][1] = pal[0][2] = 0;

@@ -215,7 +215,7 @@ bool tiff_read(const uint8_t* p, size_t n, Picture* out, int want_bpp, int max_s
     if (n < 8) return fail("not a TIFF file");
     MemoryFile file{p, n, 0};
     TiffMessage msg;
-    TIFF* tif = open_tiff("rm", &file, msg, true);
+    TIFF* tif = open_tiff("r", &file, msg, true);
     if (!tif) return fail(msg.text);
     PictureInfo info;
     bool ok = read_header(tif, info);

@@ -29,10 +29,10 @@ int32_t clamp_shift(int64_t acc, int shift, int32_t hi) {
 
 }  // namespace
 
-void horizontal_to_mid_scalar(const uint8_t* src, int16_t* dst, int channels,
-                              const AxisWeights& w) {
+void horizontal_to_mid_scalar(const uint8_t* src, int16_t* dst, int channels, const AxisWeights& w,
+                              int first) {
     const int taps = w.taps, shift = w.bits - kMidBits;
-    for (int o = 0; o < w.out_size; ++o) {
+    for (int o = first; o < w.out_size; ++o) {
         const uint8_t* s = src + size_t(w.start[o]) * channels;
         const int16_t* wt = w.weights.data() + size_t(o) * taps;
         for (int c = 0; c < channels; ++c) {
@@ -44,9 +44,9 @@ void horizontal_to_mid_scalar(const uint8_t* src, int16_t* dst, int channels,
 }
 
 void horizontal_to_bytes_scalar(const uint8_t* src, uint8_t* dst, int channels,
-                                const AxisWeights& w) {
+                                const AxisWeights& w, int first) {
     const int taps = w.taps;
-    for (int o = 0; o < w.out_size; ++o) {
+    for (int o = first; o < w.out_size; ++o) {
         const uint8_t* s = src + size_t(w.start[o]) * channels;
         const int16_t* wt = w.weights.data() + size_t(o) * taps;
         for (int c = 0; c < channels; ++c) {

@@ -70,10 +70,11 @@ void vertical_to_bytes(const int16_t* const* rows, const int16_t* weights, int t
                        uint8_t* dst, size_t count);
 
 // The plain scalar versions of the passes, the reference the fast versions are tested
-// against.
-void horizontal_to_mid_scalar(const uint8_t* src, int16_t* dst, int channels, const AxisWeights& w);
+// against. The horizontal ones compute outputs `first` .. w.out_size - 1.
+void horizontal_to_mid_scalar(const uint8_t* src, int16_t* dst, int channels, const AxisWeights& w,
+                              int first = 0);
 void horizontal_to_bytes_scalar(const uint8_t* src, uint8_t* dst, int channels,
-                                const AxisWeights& w);
+                                const AxisWeights& w, int first = 0);
 void vertical_to_bytes_scalar(const int16_t* const* rows, const int16_t* weights, int taps,
                               int bits, uint8_t* dst, size_t count);
 

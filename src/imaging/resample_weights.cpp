@@ -70,15 +70,10 @@ RawSpan raw_weights(int o, int in_size, int out_size, WeightKind kind, const Ker
         sum = 1.0;
     }
     for (int k = 0; k < span.count; ++k) values[k] /= sum;
-    // Drop zero weights at both ends so that the padded tap count stays small.
+    // Drop zero weights at the end so that the padded tap count stays small. Leading zeros
+    // stay: the first index must never decrease from one output to the next, because the
+    // vertical pass keeps only a window of rows that moves down.
     while (span.count > 1 && values[span.count - 1] == 0.0) --span.count;
-    int lead = 0;
-    while (lead < span.count - 1 && values[lead] == 0.0) ++lead;
-    if (lead > 0) {
-        std::copy(values + lead, values + span.count, values);
-        span.first += lead;
-        span.count -= lead;
-    }
     return span;
 }
 
@@ -140,16 +135,25 @@ bool build_weights(int in_size, int out_size, WeightKind kind, const KernelSpec&
             const int start = std::min(s.first, in_size - taps);
             const int offset = s.first - start;
             int16_t* w = out.weights.data() + size_t(o) * taps;
+            // Each weight is rounded as the difference of the rounded running sums, so the
+            // rounding errors do not pile up: every partial sum is within half a unit of
+            // the exact one, which keeps wide kernels (large reductions) accurate, and the
+            // weights sum to the rounded total, exactly one.
+            double running = 0.0;
+            int64_t previous = 0;
             int32_t sum = 0;
             int largest = offset;
             for (int k = 0; k < s.count; ++k) {
-                const auto q = static_cast<int32_t>(std::lround(v[k] * one));
+                running += v[k];
+                const int64_t rounded = std::llround(running * one);
+                const auto q = static_cast<int32_t>(rounded - previous);
+                previous = rounded;
                 w[offset + k] = static_cast<int16_t>(q);
                 sum += q;
                 if (std::fabs(v[k]) > std::fabs(v[largest - offset])) largest = offset + k;
             }
-            // The rounding error goes to the largest weight, so the weights sum exactly to
-            // one and a constant input gives that constant back.
+            // Should floating-point noise leave the total a unit off, the largest weight
+            // takes the difference: a constant input must give that constant back.
             w[largest] = static_cast<int16_t>(w[largest] + (one - sum));
             out.start[o] = start;
         }

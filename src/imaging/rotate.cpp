@@ -47,6 +47,51 @@ struct Sampler {
     }
 };
 
+// Bilinear rotation for N-byte pixels. Source position of destination pixel x in row y is
+// (bx + x ax, by + x ay); positions are rounded to 1/256 pixel and the four neighbours
+// weighed in 1/65536, so the weights are integers summing exactly to one.
+template <int N>
+void rotate_bilinear(const Sampler& sampler, const ImageView& dst, double ax, double ay,
+                     double row_x, double row_y, double step_x, double step_y) {
+    const ImageView& src = sampler.src;
+    const int w = src.width, h = src.height;
+    for (int y = 0; y < dst.height; ++y) {
+        uint8_t* d = dst.row(y);
+        const double bx = row_x + y * step_x, by = row_y + y * step_y;
+        for (int x = 0; x < dst.width; ++x, d += N) {
+            const double sx = bx + x * ax, sy = by + x * ay;
+            // Also false for NaN; keeps the integer conversion below in range.
+            if (!(sx > -1.0 && sy > -1.0 && sx < w && sy < h)) {
+                std::memcpy(d, sampler.background, N);
+                continue;
+            }
+            // sx, sy > -1, so with 512 added the values are positive and truncation is
+            // the floor: round to the nearest 1/256 without calling floor.
+            const auto qx = static_cast<int64_t>(sx * 256.0 + 512.5) - 512;
+            const auto qy = static_cast<int64_t>(sy * 256.0 + 512.5) - 512;
+            const int x0 = static_cast<int>(qx >> 8), y0 = static_cast<int>(qy >> 8);
+            const int wx = static_cast<int>(qx & 255), wy = static_cast<int>(qy & 255);
+            const uint8_t *p00, *p10, *p01, *p11;
+            if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
+                p00 = src.row(y0) + ptrdiff_t(x0) * N;
+                p10 = p00 + N;
+                p01 = p00 + src.stride;
+                p11 = p01 + N;
+            } else {
+                p00 = sampler.pixel(x0, y0);
+                p10 = sampler.pixel(x0 + 1, y0);
+                p01 = sampler.pixel(x0, y0 + 1);
+                p11 = sampler.pixel(x0 + 1, y0 + 1);
+            }
+            for (int c = 0; c < N; ++c) {
+                const int top = p00[c] * (256 - wx) + p10[c] * wx;
+                const int bottom = p01[c] * (256 - wx) + p11[c] * wx;
+                d[c] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool rotated_size(int width, int height, double radians, int* out_width, int* out_height,
@@ -84,6 +129,28 @@ bool rotate_image(const ImageView& src, const ImageView& dst, double radians, Ro
     const double inv = 1.0 / scale;
     const double scx = src.width / 2.0, scy = src.height / 2.0;
     const double dcx = dst.width / 2.0, dcy = dst.height / 2.0;
+    if (quality == RotateQuality::Bilinear) {
+        // The same mapping written as a start per row plus a step per column.
+        const double ax = cs * inv, ay = sn * inv;
+        const double row_x = (0.5 - dcx) * ax - (0.5 - dcy) * sn * inv + scx - 0.5;
+        const double row_y = (0.5 - dcx) * ay + (0.5 - dcy) * cs * inv + scy - 0.5;
+        const double step_x = -sn * inv, step_y = cs * inv;
+        switch (bpp) {
+            case 1:
+                rotate_bilinear<1>(sampler, dst, ax, ay, row_x, row_y, step_x, step_y);
+                break;
+            case 3:
+                rotate_bilinear<3>(sampler, dst, ax, ay, row_x, row_y, step_x, step_y);
+                break;
+            case 4:
+                rotate_bilinear<4>(sampler, dst, ax, ay, row_x, row_y, step_x, step_y);
+                break;
+            default:
+                rotate_bilinear<8>(sampler, dst, ax, ay, row_x, row_y, step_x, step_y);
+                break;
+        }
+        return true;
+    }
     for (int y = 0; y < dst.height; ++y) {
         uint8_t* d = dst.row(y);
         const double dy = y + 0.5 - dcy;
@@ -106,21 +173,6 @@ bool rotate_image(const ImageView& src, const ImageView& dst, double radians, Ro
             }
             const int x0 = static_cast<int>(fx0), y0 = static_cast<int>(fy0);
             const double tx = sx - fx0, ty = sy - fy0;
-            if (quality == RotateQuality::Bilinear) {
-                const uint8_t* p00 = sampler.pixel(x0, y0);
-                const uint8_t* p10 = sampler.pixel(x0 + 1, y0);
-                const uint8_t* p01 = sampler.pixel(x0, y0 + 1);
-                const uint8_t* p11 = sampler.pixel(x0 + 1, y0 + 1);
-                // Weights in 1/65536 so that the sum is integer and exactly one.
-                const auto wx = static_cast<int64_t>(std::lround(tx * 256.0));
-                const auto wy = static_cast<int64_t>(std::lround(ty * 256.0));
-                for (int c = 0; c < bpp; ++c) {
-                    const int64_t top = p00[c] * (256 - wx) + p10[c] * wx;
-                    const int64_t bottom = p01[c] * (256 - wx) + p11[c] * wx;
-                    d[c] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
-                }
-                continue;
-            }
             double wxs[4], wys[4];
             cubic_weights(tx, wxs);
             cubic_weights(ty, wys);

@@ -106,12 +106,13 @@ TEST(ResampleKernels, KnownValuesOfTheStandardKernels) {
             << vel::imaging::filter_name(c.f) << " at " << c.x;
 }
 
-// Weights of every axis sum to exactly one in fixed point and stay inside the source.
+// Weights of every axis sum to exactly one in fixed point, stay inside the source, and their
+// windows never move back (the vertical pass relies on it).
 TEST(ResampleWeights, EveryOutputSumsToExactlyOneAndStaysInside) {
     using namespace vel::imaging::detail;
-    const std::pair<int, int> sizes[] = {{1, 7},      {7, 1},       {10, 3},
-                                         {3, 10},     {4000, 1000}, {1000, 4000},
-                                         {999, 1000}, {5, 5},       {2, 10000}};
+    const std::pair<int, int> sizes[] = {{1, 7},       {7, 1},       {10, 3},     {3, 10},
+                                         {4000, 1000}, {1000, 4000}, {999, 1000}, {5, 5},
+                                         {2, 10000},   {64, 192},    {100, 300}};
     for (int f = 0; f < kFilterCount; ++f) {
         for (auto [in, out] : sizes) {
             AxisWeights w;
@@ -120,6 +121,9 @@ TEST(ResampleWeights, EveryOutputSumsToExactlyOneAndStaysInside) {
             ASSERT_LE(w.taps, in);
             for (int o = 0; o < out; ++o) {
                 ASSERT_GE(w.start[o], 0);
+                if (o > 0) {
+                    ASSERT_GE(w.start[o], w.start[o - 1]);  // windows only move on
+                }
                 ASSERT_LE(w.start[o] + w.taps, in);
                 int32_t sum = 0;
                 for (int k = 0; k < w.taps; ++k) sum += w.weights[size_t(o) * w.taps + k];
@@ -252,6 +256,29 @@ TEST(ResampleInterpolation, MirroringCommutesWithResizing) {
     }
 }
 
+// Columns resize like rows: the vertical pass (with its ring of rows) and the horizontal
+// pass weigh the same pixels. (The passes may pick different fixed-point precisions, so one
+// unit of rounding difference is allowed; a wrong row in the ring shows as far more.)
+TEST(ResampleInterpolation, ColumnsResizeLikeRows) {
+    for (auto [in, out] : {std::pair{64, 192}, {100, 300}, {97, 31}, {31, 97}, {1000, 7}}) {
+        TestImage row(in, 2, 3), column(2, in, 3);
+        row.fill_random(uint32_t(in));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < in; ++x)
+                for (int c = 0; c < 3; ++c) column.px(y, x)[c] = row.at(x, y, c);
+        for (const ResizeChoice& choice : all_choices()) {
+            TestImage row_out(out, 2, 3), column_out(2, out, 3);
+            ASSERT_TRUE(vel::imaging::resize(row.view(), row_out.view(), choice));
+            ASSERT_TRUE(vel::imaging::resize(column.view(), column_out.view(), choice));
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < out; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_NEAR(column_out.at(y, x, c), row_out.at(x, y, c), 1)
+                            << describe(choice) << ' ' << in << "->" << out << " at " << x;
+        }
+    }
+}
+
 // A smooth ramp stays close to the ideal resampled ramp under every filter (catches wrong
 // centres, wrong stretching and weight overflow on large reductions).
 TEST(ResampleInterpolation, LinearRampIsReproducedAwayFromTheEdges) {
@@ -270,6 +297,26 @@ TEST(ResampleInterpolation, LinearRampIsReproducedAwayFromTheEdges) {
                 ASSERT_NEAR(dst.at(x, 1, 0), want, 2.0) << describe(c) << " width " << w;
             }
         }
+    }
+}
+
+// A reduction by thousands, across both passes: the fixed-point weights are tiny, yet the
+// result stays within rounding of the exact area mean of a smooth signal.
+TEST(ResampleInterpolation, HugeReductionsStayAccurate) {
+    const int n = 10000, out = 3;
+    std::vector<double> signal(n);
+    for (int i = 0; i < n; ++i) signal[i] = std::floor(128.0 + 100.0 * std::sin(i / 500.0));
+    TestImage row(n, 1, 1), column(1, n, 1);
+    for (int i = 0; i < n; ++i) *row.px(i, 0) = *column.px(0, i) = uint8_t(signal[i]);
+    TestImage row_out(out, 1, 1), column_out(1, out, 1);
+    ASSERT_TRUE(vel::imaging::resize_decimate(row.view(), row_out.view()));
+    ASSERT_TRUE(vel::imaging::resize_decimate(column.view(), column_out.view()));
+    for (int o = 0; o < out; ++o) {
+        double sum = 0.0;
+        for (int i = o * n / out; i < (o + 1) * n / out; ++i) sum += signal[i];
+        const double mean = sum / (n / out);
+        EXPECT_NEAR(row_out.at(o, 0, 0), mean, 0.55) << o;
+        EXPECT_NEAR(column_out.at(0, o, 0), mean, 0.55) << o;
     }
 }
 

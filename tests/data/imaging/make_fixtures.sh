@@ -39,12 +39,13 @@ $IM /tmp/pattern.pam -depth 8 BMP:rgba32.bmp
 $IM /tmp/palette.ppm -type Palette BMP3:palette8.bmp
 $IM /tmp/palette.ppm -type Palette -compress RLE BMP3:rle8.bmp
 $IM /tmp/palette.ppm palette.gif
-$IM /tmp/palette.ppm -interlace GIF interlaced.gif
+gifsicle --interlace palette.gif > interlaced.gif  # made by gifsicle: ImageMagick 6 misorders interlaced rows of tiny pictures
 $IM /tmp/palette.ppm \( /tmp/palette.ppm -negate \) -loop 0 animated.gif
 $IM /tmp/pattern.pam -depth 8 -density 200 -units PixelsPerInch rgba200.psd
 $IM /tmp/pattern.pam -alpha off -depth 16 -compress RLE rgb16.psd
-$IM /tmp/pattern.pam -depth 8 rgba.tga
-$IM /tmp/pattern.pam -alpha off -compress RLE rle24.tga
+# ImageMagick 6 stores rows top first even when it labels a TGA bottom-left: ask for top-left.
+$IM /tmp/pattern.pam -depth 8 -orient TopLeft rgba.tga
+$IM /tmp/pattern.pam -alpha off -orient TopLeft -compress RLE rle24.tga
 $IM /tmp/pattern.pam -alpha off rgb24.pcx
 $IM /tmp/palette.ppm -type Palette palette8.pcx
 rm -f /tmp/pattern.pam /tmp/palette.ppm

@@ -1,0 +1,84 @@
+// Batches of pixels that reach the floating-point stage of the blend function, composited
+// eight at a time. The merge core and the renderer first run the integer stages pixel by
+// pixel and collect the pixels that really blend here; the batch then runs the same
+// formulas as the scalar reference (blend_formulas.h), one pixel per vector lane, so the
+// results agree to the bit. The kernels are compiled for the x86-64 baseline and for
+// AVX2; the first use picks AVX2 when the processor has it.
+#pragma once
+
+#include <cstdint>
+
+namespace vel::compose {
+
+struct FloatBatch {
+    static constexpr int kCapacity = 64;
+    int count = 0;
+    // Source after the alpha stage: colour and effective alpha as integer values, and
+    // R + G + B (for the texturize lightness).
+    alignas(32) float sr[kCapacity], sg[kCapacity], sb[kCapacity], su[kCapacity], ssum[kCapacity];
+    // Destination: integer channels (merge) or colour fractions and alpha (render). The
+    // kernels overwrite them with the result.
+    alignas(32) float dr[kCapacity], dg[kCapacity], db[kCapacity], da[kCapacity];
+    // Integer results of the merge form.
+    alignas(32) int32_t out_r[kCapacity], out_g[kCapacity], out_b[kCapacity], out_a[kCapacity];
+    // The caller's position of each pixel.
+    int32_t index[kCapacity];
+
+    bool full() const { return count == kCapacity; }
+    void add(uint32_t r, uint32_t g, uint32_t b, uint32_t u, float d0, float d1, float d2, float d3,
+             int32_t at) {
+        const int i = count++;
+        sr[i] = static_cast<float>(r);
+        sg[i] = static_cast<float>(g);
+        sb[i] = static_cast<float>(b);
+        su[i] = static_cast<float>(u);
+        ssum[i] = static_cast<float>(r + g + b);
+        dr[i] = d0;
+        dg[i] = d1;
+        db[i] = d2;
+        da[i] = d3;
+        index[i] = at;
+    }
+};
+
+// Merge form: the destination is 16-bit integers (dr..da); stages 5 and 6 leave the
+// stored channels in out_r..out_a.
+void composite_batch_to_integers(int32_t mode, FloatBatch& batch);
+
+// Render form: the destination is colour fractions and alpha (dr..da); the clamped
+// result fractions replace them.
+void composite_batch_to_fractions(int32_t mode, FloatBatch& batch);
+
+// A merge row for the colour modes 0..20 without a layer mask, wholly in vector lanes;
+// bit for bit the scalar merge. `mode` is a checked mode.
+void merge_colour_mode_row(const uint16_t* src, uint16_t* dst, int width, uint32_t opacity,
+                           int32_t mode, bool alpha_lock);
+
+// The running composites of a span of up to 64 display pixels: integers while every
+// contribution came through the integer steps, fractions (colour / 65280, alpha / 65535)
+// once a real blend happened.
+struct DisplaySpan {
+    static constexpr int kCapacity = 64;
+    int count = 0;
+    alignas(32) int32_t r[kCapacity], g[kCapacity], b[kCapacity], a[kCapacity];
+    alignas(32) float fr[kCapacity], fg[kCapacity], fb[kCapacity], fa[kCapacity];
+    alignas(32) int32_t fractional[kCapacity];  // -1: the fractions hold the composite
+};
+
+// The display-list entries the span kernel composites: the colour modes and "Layer Mask".
+inline bool span_kernel_handles(int32_t mode) {
+    return mode <= 20 || mode == 38;
+}
+
+// Composites one display-list entry over the span, in vector lanes, exactly as the
+// per-pixel renderer does. Pixel j of the span reads src + 4 x step x j and, when given,
+// the layer-mask pixel at mask + 4 x step x j. `mode` is a checked mode that
+// span_kernel_handles.
+void composite_display_entry(DisplaySpan& span, const uint16_t* src, const uint16_t* mask, int step,
+                             uint32_t opacity, int32_t mode);
+
+// Selects the AVX2 kernels when `allow` is set and the processor has them, else the
+// baseline ones (the tests run both); returns whether the AVX2 kernels are in use.
+bool use_wide_batch_kernels(bool allow);
+
+}  // namespace vel::compose

@@ -1,0 +1,74 @@
+// The batched (vectorised) merge against the scalar reference, bit for bit, for both
+// kernel sets, every mode, each opacity class, transparent and opaque destinations.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "compose/blend_batch.h"
+#include "compose/merge_kernel.h"
+
+namespace {
+
+// Channel values with the boundaries the stages test for mixed in.
+uint16_t channel(std::mt19937& rng) {
+    static constexpr uint16_t kSpecial[] = {0,      1,      0x1FFF, 0x23FF, 0x2FFF, 0x7F00,
+                                            0x7FFF, 0x8FFE, 0xFF00, 65280,  65534,  65535};
+    if (rng() % 4 == 0) return kSpecial[rng() % std::size(kSpecial)];
+    return uint16_t(rng());
+}
+
+std::vector<uint16_t> random_row(std::mt19937& rng, int width, int transparent_percent,
+                                 int opaque_percent) {
+    std::vector<uint16_t> row(size_t(width) * 4);
+    for (int i = 0; i < width; ++i) {
+        for (int c = 0; c < 4; ++c) row[size_t(i) * 4 + size_t(c)] = channel(rng);
+        const int pick = int(rng() % 100);
+        uint16_t& a = row[size_t(i) * 4 + 3];
+        if (pick < transparent_percent)
+            a = 0;
+        else if (pick < transparent_percent + opaque_percent)
+            a = (rng() & 1) ? 65535 : 65280;
+    }
+    return row;
+}
+
+class MergeExactness : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { wide_ = vel::compose::use_wide_batch_kernels(GetParam()); }
+    void TearDown() override { vel::compose::use_wide_batch_kernels(true); }
+    bool wide_ = false;
+};
+
+}  // namespace
+
+TEST_P(MergeExactness, BatchedMergeEqualsTheReference) {
+    if (GetParam() && !wide_) GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(GetParam() ? 1234 : 4321);
+    constexpr int kWidth = 203;  // not a multiple of the batch or the lane count
+    const uint32_t opacities[] = {0, 1, 77, 128, 255, 256};
+    for (int32_t mode = -1; mode <= 41; ++mode) {
+        for (uint32_t opacity : opacities) {
+            for (int variant = 0; variant < 4; ++variant) {
+                const bool with_mask = variant & 1, lock = variant & 2;
+                // Destinations: mostly opaque, mostly translucent, and mixed with empty.
+                for (auto [dst_clear, dst_opaque] : {std::pair{0, 90}, {0, 0}, {40, 30}}) {
+                    const auto src = random_row(rng, kWidth, 25, 25);
+                    const auto mask = random_row(rng, kWidth, 30, 30);
+                    const auto dst = random_row(rng, kWidth, dst_clear, dst_opaque);
+                    auto fast = dst, reference = dst;
+                    const int32_t m = vel::compose::checked_mode(mode);
+                    const uint16_t* k = with_mask ? mask.data() : nullptr;
+                    vel::compose::merge_row(src.data(), k, fast.data(), kWidth, opacity, m, lock);
+                    vel::compose::merge_row_reference(src.data(), k, reference.data(), kWidth,
+                                                      opacity, m, lock);
+                    ASSERT_EQ(fast, reference) << "mode " << mode << " opacity " << opacity
+                                               << " mask " << with_mask << " lock " << lock;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, MergeExactness, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Avx2" : "Baseline"; });
