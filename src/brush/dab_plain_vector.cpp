@@ -180,12 +180,16 @@ VEL_AVX2 void row_avx2(const PlainConstants& c, const PlainRow& row) {
     }
 }
 
-const bool g_has_avx2 = __builtin_cpu_supports("avx2");
+// Decided once, on first use (the processor model is read before the query).
+bool has_avx2() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
 
 }  // namespace
 
 bool plain_row_vector(const PlainConstants& c, const PlainRow& row) {
-    if (!g_has_avx2 || row.cols) return false;
+    if (row.cols || !has_avx2()) return false;
     row_avx2(c, row);
     return true;
 }

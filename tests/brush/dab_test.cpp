@@ -518,3 +518,60 @@ TEST_F(BrushTest, RotatedBrushTurnsTheShape) {
     EXPECT_GE(turned.second, 7);
     EXPECT_LE(turned.first, 3);
 }
+
+TEST_F(BrushTest, WorkedRuleResults) {
+    // Each case worked by hand from the rules: a one-pixel brush of the given shape
+    // strength over one destination pixel.
+    VEL_SetColorBanks(0, 0, 0, 0x80, 0x80, 0x80, 0xff, 0xff, 0xff, 0, 0, 0);
+    struct Case {
+        const char* what;
+        int mode, amount;
+        float strength;
+        uint16_t dest[4], paint[3], expected[4];
+    };
+    const Case cases[] = {
+        // multiply: dp = sp = 32767, 32767 x 32767 / 65535 = 16383
+        {"multiply", 33, 0, 1.0f, {0x8000, 0x8000, 0x8000, 0xffff}, {0x8000, 0x8000, 0x8000},
+         {16383, 16383, 16383, 0xffff}},
+        // darken at half coverage (V = 32767): min gives 0x2000, then
+        // ((((0x2000 V) >> 8) + (((65536 - V) 0x2000) >> 8)) >> 8) + 1 = 8193, alpha 65534
+        {"darken half", 35, 256, 0.5f, {0x2000, 0x2000, 0x2000, 0xffff}, {0x8000, 0x8000, 0x8000},
+         {8193, 8193, 8193, 65534}},
+        // relief: mid grey, alpha = (R + G + B) / 3 of the paint
+        {"relief", 340, 256, 1.0f, {1, 2, 3, 0xffff}, {0x3000, 0x6000, 0x9000},
+         {0x7fff, 0x7fff, 0x7fff, 0x6000}},
+        // gradient below the middle: u = (2 x 0x4000) >> 8 = 128 between banks 0 and 1
+        {"gradient", 252, 256, 1.0f, {0, 0, 0, 0xffff}, {0x4000, 0x4000, 0x4000},
+         {0x4000, 0x4000, 0x4000, 0xffff}},
+        // a half-transparent destination takes on the paint first (t = 65535):
+        // d = ((65535 x 0x4000) >> 8) >> 8 = 16383, lighten keeps the source 16384
+        {"translucent lighten", 36, 256, 1.0f, {0xf000, 0xf000, 0xf000, 0x8000},
+         {0x4000, 0x4000, 0x4000}, {0x4000, 0x4000, 0x4000, 0xffff}},
+        // posterize with shift 0 (amount 127) keeps the colour
+        {"posterize 0", 295, 127, 1.0f, {0, 0, 0, 0xffff}, {0x1200, 0x3400, 0x5600},
+         {0x1200, 0x3400, 0x5600, 0xffff}},
+    };
+    for (const Case& c : cases) {
+        VEL_SetSize(1);
+        VEL_SetAlpha(100);
+        VEL_SetTool(c.strength, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", "", 0);
+        VEL_SetMixMode(c.mode, c.amount);
+        uint16_t* p = px(2, kCx, kCy);
+        std::copy(c.dest, c.dest + 4, p);
+        VEL_DrawDabGrit(kCx, kCy, c.paint[0], c.paint[1], c.paint[2]);
+        for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(p[ch], c.expected[ch]) << c.what << " ch " << ch;
+    }
+}
+
+TEST_F(BrushTest, RandomBankModesDrawOncePerPaintedPixel) {
+    VEL_SetRandomSeed(31);
+    round_tool(3);  // nine pixels, all inside the disc
+    VEL_SetMixMode(253, 256);
+    fill(2, 0, 0, 0, 0xffff);
+    vel::brush::RandomGenerator g;
+    g.seed(vel::brush::random_state().generator.state);
+    VEL_DrawDabGrit(kCx, kCy, 0x1000, 0x1000, 0x1000);
+    for (int i = 0; i < 9; ++i) g.draw();
+    EXPECT_EQ(vel::brush::random_state().generator.state, g.state);
+    EXPECT_EQ(px(2, kCx, kCy)[0], 0);  // dark source: bank 0, black
+}
