@@ -283,12 +283,14 @@ void run_carried(const Dab& dab) {
     c.remix = dab.pickup;
     c.blend_strength = static_cast<uint32_t>(dab.s->blend_strength);
     const size_t cell_stride = static_cast<size_t>(dab.B) * 4;
-    for_kernel_rows(dab, consecutive_columns(dab),
-                    [&](const PlainRow& row, int32_t brush_row, int32_t first_column) {
-                        carried_row_scalar(c, row,
-                                           dab.blend + brush_row * cell_stride +
-                                               static_cast<size_t>(first_column) * 4);
-                    });
+    const bool consecutive = consecutive_columns(dab);
+    const bool vector = consecutive && g_kernel == DabKernel::Vector;
+    for_kernel_rows(
+        dab, consecutive, [&](const PlainRow& row, int32_t brush_row, int32_t first_column) {
+            uint16_t* cells =
+                dab.blend + brush_row * cell_stride + static_cast<size_t>(first_column) * 4;
+            if (!vector || !carried_row_vector(c, row, cells)) carried_row_scalar(c, row, cells);
+        });
 }
 
 // The target plane: the paint layer when it exists, else the current layer.

@@ -75,6 +75,8 @@ struct CarriedConstants {
 
 // One row; `cells` is the blend-buffer row of the brush row (pixels of 4 channels).
 void carried_row_scalar(const CarriedConstants& c, const PlainRow& row, uint16_t* cells);
+// Consecutive columns only; false when the processor lacks AVX2.
+bool carried_row_vector(const CarriedConstants& c, const PlainRow& row, uint16_t* cells);
 // Consecutive columns only (row.cols == nullptr). Returns false when the processor
 // lacks AVX2; the caller then uses the scalar row.
 bool plain_row_vector(const PlainConstants& c, const PlainRow& row);

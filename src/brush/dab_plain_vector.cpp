@@ -180,6 +180,133 @@ VEL_AVX2 void row_avx2(const PlainConstants& c, const PlainRow& row) {
     }
 }
 
+// ((rest x x) + p) >> 8: the primary colour mixed into a carried channel.
+VEL_AVX2 inline __m256i primary_mix(__m256i rest, __m256i x, uint32_t p) {
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(rest, x), _mm256_set1_epi32(static_cast<int32_t>(p))),
+        8);
+}
+
+// ((((65536 - V) x d) >> 8) + ((V x s) >> 8)) >> 8
+VEL_AVX2 inline __m256i cover(__m256i rest, __m256i v, __m256i d, __m256i s) {
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(rest, d), 8),
+                                              _mm256_srli_epi32(_mm256_mullo_epi32(v, s), 8)),
+                             8);
+}
+
+// min(((keep x d + bs x s) >> 8) + 1, 65535)
+VEL_AVX2 inline __m256i pick_both(__m256i keep, __m256i bs, __m256i d, __m256i s) {
+    const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(keep, d), _mm256_mullo_epi32(bs, s));
+    return _mm256_min_epi32(_mm256_add_epi32(_mm256_srli_epi32(sum, 8), _mm256_set1_epi32(1)),
+                            _mm256_set1_epi32(65535));
+}
+
+// The carried dab (normal mode) for eight pixels at px whose blend-buffer cells are at
+// cells: the straight coverage blend of the scalar row, and the pick-up with remix.
+VEL_AVX2 inline void carried8(const CarriedConstants& c, uint16_t* px, uint16_t* cells,
+                              __m256i v_natural) {
+    const PlainConstants& pc = c.plain;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones16 = _mm256_set1_epi32(65535);
+    __m256i v = _mm256_permutevar8x32_epi32(v_natural, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const __m256i painted = _mm256_cmpgt_epi32(v, zero);
+    const Channels d = load8(px);
+    Channels s = load8(cells);
+    if (c.image_brush) {
+        const __m256i low = _mm256_and_si256(_mm256_cmpgt_epi32(ones16, s.a), painted);
+        const __m256i scaled = _mm256_max_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(v, s.a), 16),
+                                                _mm256_set1_epi32(1));
+        v = _mm256_blendv_epi8(v, scaled, low);
+        s.a = _mm256_blendv_epi8(s.a, ones16, low);
+    }
+    if (c.primary != 0) {
+        const __m256i rest = _mm256_set1_epi32(static_cast<int32_t>(256 - c.primary));
+        s.r = primary_mix(rest, s.r, c.primary_p[0]);
+        s.g = primary_mix(rest, s.g, c.primary_p[1]);
+        s.b = primary_mix(rest, s.b, c.primary_p[2]);
+        s.a = primary_mix(rest, s.a, c.primary_p[3]);
+    }
+    const __m256i empty = _mm256_cmpeq_epi32(d.a, zero);
+    const __m256i clear_source = _mm256_cmpeq_epi32(s.a, zero);
+    const __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(65536), v);
+    const __m256i na = _mm256_blendv_epi8(cover(rest, v, d.a, s.a),
+                                          _mm256_srli_epi32(_mm256_mullo_epi32(v, s.a), 16), empty);
+    if (c.remix) {
+        // The destination as the blend saw it: black where it was transparent.
+        const __m256i dr = _mm256_andnot_si256(empty, d.r);
+        const __m256i dg = _mm256_andnot_si256(empty, d.g);
+        const __m256i db = _mm256_andnot_si256(empty, d.b);
+        const __m256i bs = _mm256_set1_epi32(static_cast<int32_t>(c.blend_strength));
+        const __m256i keep = _mm256_set1_epi32(static_cast<int32_t>(256 - c.blend_strength));
+        Channels cell;
+        // Picked colour: both mixed, the source over a transparent destination, the
+        // destination under a transparent source.
+        cell.r = _mm256_blendv_epi8(_mm256_blendv_epi8(pick_both(keep, bs, dr, s.r), s.r, empty),
+                                    dr, clear_source);
+        cell.g = _mm256_blendv_epi8(_mm256_blendv_epi8(pick_both(keep, bs, dg, s.g), s.g, empty),
+                                    dg, clear_source);
+        cell.b = _mm256_blendv_epi8(_mm256_blendv_epi8(pick_both(keep, bs, db, s.b), s.b, empty),
+                                    db, clear_source);
+        const __m256i alpha_both = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(keep, d.a), _mm256_mullo_epi32(bs, s.a)), 8);
+        const __m256i alpha_source = _mm256_srli_epi32(_mm256_mullo_epi32(bs, s.a), 8);
+        const __m256i alpha_dest = _mm256_srli_epi32(_mm256_mullo_epi32(keep, d.a), 8);
+        cell.a = _mm256_blendv_epi8(_mm256_blendv_epi8(alpha_both, alpha_source, empty), alpha_dest,
+                                    clear_source);
+        const Channels old = load8(cells);
+        cell.r = _mm256_blendv_epi8(old.r, cell.r, painted);
+        cell.g = _mm256_blendv_epi8(old.g, cell.g, painted);
+        cell.b = _mm256_blendv_epi8(old.b, cell.b, painted);
+        cell.a = _mm256_blendv_epi8(old.a, cell.a, painted);
+        store8(cells, cell);
+    }
+    Channels out = d;
+    if (pc.write_color) {
+        // The blend; a transparent source keeps the destination, a transparent destination
+        // takes the source.
+        const __m256i ro = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(cover(rest, v, d.r, s.r), d.r, clear_source), s.r, empty);
+        const __m256i go = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(cover(rest, v, d.g, s.g), d.g, clear_source), s.g, empty);
+        const __m256i bo = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(cover(rest, v, d.b, s.b), d.b, clear_source), s.b, empty);
+        out.r = _mm256_blendv_epi8(d.r, ro, painted);
+        out.g = _mm256_blendv_epi8(d.g, go, painted);
+        out.b = _mm256_blendv_epi8(d.b, bo, painted);
+    }
+    if (pc.write_alpha) {
+        __m256i write = painted;
+        if (pc.blob) {
+            const __m256i floor = _mm256_set1_epi32(0x2000);
+            const __m256i low =
+                _mm256_or_si256(_mm256_cmpgt_epi32(floor, d.a), _mm256_cmpgt_epi32(floor, na));
+            write = _mm256_andnot_si256(low, write);
+        }
+        const __m256i value = pc.level ? _mm256_set1_epi32(pc.level_value) : na;
+        out.a = _mm256_blendv_epi8(d.a, value, write);
+    }
+    store8(px, out);
+}
+
+VEL_AVX2 void carried_row_avx2(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
+    int32_t j = 0;
+    for (; j + 8 <= row.n; j += 8) {
+        const __m256i v = coverage8(c.plain, row, j);
+        if (_mm256_testz_si256(v, v)) continue;
+        carried8(c, row.px + static_cast<size_t>(j) * 4, cells + static_cast<size_t>(j) * 4, v);
+    }
+    if (j < row.n) {
+        PlainRow tail = row;
+        tail.px += static_cast<size_t>(j) * 4;
+        tail.shape += j;
+        if (tail.grit) tail.grit += j;
+        if (tail.tex) tail.tex += j;
+        if (tail.msk) tail.msk += j;
+        tail.n = row.n - j;
+        carried_row_scalar(c, tail, cells + static_cast<size_t>(j) * 4);
+    }
+}
+
 // Decided once, on first use (the processor model is read before the query).
 bool has_avx2() {
     static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
@@ -191,6 +318,12 @@ bool has_avx2() {
 bool plain_row_vector(const PlainConstants& c, const PlainRow& row) {
     if (row.cols || !has_avx2()) return false;
     row_avx2(c, row);
+    return true;
+}
+
+bool carried_row_vector(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
+    if (row.cols || !has_avx2()) return false;
+    carried_row_avx2(c, row, cells);
     return true;
 }
 
