@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compose/blend.h"
+#include "compose/merge_kernel.h"
 #include "engine/page.h"
 #include "velcore.h"
 
@@ -136,6 +137,33 @@ void BM_BlendPixel(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate);
 }
 
+// The same pixels through the merge core's row kernel (vectorised, bit for bit the
+// function above).
+void BM_MergeRow(benchmark::State& state) {
+    const int32_t mode = int32_t(state.range(0));
+    constexpr int kCount = 1 << 16;
+    std::mt19937 rng(11);
+    std::vector<uint16_t> src(kCount * 4), dst(kCount * 4), work(kCount * 4);
+    for (int i = 0; i < kCount * 4; ++i) {
+        src[size_t(i)] = uint16_t(rng());
+        dst[size_t(i)] = uint16_t(rng());
+    }
+    for (int i = 0; i < kCount; ++i) {
+        src[size_t(i) * 4 + 3] = uint16_t(1 + (rng() % 65535));
+        dst[size_t(i) * 4 + 3] = uint16_t(1 + (rng() % 65535));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = dst;
+        state.ResumeTiming();
+        vel::compose::merge_row(src.data(), nullptr, work.data(), kCount, 200, mode, false);
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetLabel(vel::compose::blend_name_for_code(mode));
+    state.counters["MP/s"] = benchmark::Counter(double(kCount) * double(state.iterations()) / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Render8Layers)->Unit(benchmark::kMillisecond);
@@ -145,5 +173,6 @@ BENCHMARK(BM_MergeTranslucentLayer)->Unit(benchmark::kMillisecond);
 // (division), Texturize (channel mean), Alpha Shader Color (alpha stage), Alpha Smooth Lum
 // (alpha stage with floating point).
 BENCHMARK(BM_BlendPixel)->Arg(0)->Arg(1)->Arg(8)->Arg(10)->Arg(11)->Arg(17)->Arg(27)->Arg(31);
+BENCHMARK(BM_MergeRow)->Arg(0)->Arg(1)->Arg(8)->Arg(10)->Arg(11)->Arg(17)->Arg(27)->Arg(31);
 
 BENCHMARK_MAIN();

@@ -108,9 +108,15 @@ typedef double D8 __attribute__((vector_size(64)));
 inline F8 times_inverse(const F8& x, double inverse) {
     return __builtin_convertvector(__builtin_convertvector(x, D8) * inverse, F8);
 }
-inline F8 by_65535(const F8& x) { return times_inverse(x, 1.0 / 65535.0); }
-inline F8 by_65280(const F8& x) { return times_inverse(x, 1.0 / 65280.0); }
-inline F8 by_195840(const F8& x) { return times_inverse(x, 1.0 / 195840.0); }
+inline F8 by_65535(const F8& x) {
+    return times_inverse(x, 1.0 / 65535.0);
+}
+inline F8 by_65280(const F8& x) {
+    return times_inverse(x, 1.0 / 65280.0);
+}
+inline F8 by_195840(const F8& x) {
+    return times_inverse(x, 1.0 / 195840.0);
+}
 
 inline F8 load8(const float* p) {
     F8 v;
@@ -354,10 +360,16 @@ __attribute__((target("avx2"), flatten)) void to_fractions_avx2(int32_t mode, Fl
 template <bool kAvx2>
 inline Pixels8 load_span(const uint16_t* p, int step, int valid) {
     if (step == 1 && valid == 8) {
-        if constexpr (kAvx2)
-            return load_pixels_avx2(p);
-        else
+        if constexpr (kAvx2) {
+            // Back to pixel order: the span's accumulators are stored in it.
+            const Pixels8 q = load_pixels_avx2(p);
+            return {__builtin_shufflevector(q.r, q.r, 0, 4, 1, 5, 2, 6, 3, 7),
+                    __builtin_shufflevector(q.g, q.g, 0, 4, 1, 5, 2, 6, 3, 7),
+                    __builtin_shufflevector(q.b, q.b, 0, 4, 1, 5, 2, 6, 3, 7),
+                    __builtin_shufflevector(q.a, q.a, 0, 4, 1, 5, 2, 6, 3, 7)};
+        } else {
             return load_pixels(p);
+        }
     }
     Pixels8 px = {};
     for (int i = 0; i < valid; ++i) {
@@ -382,7 +394,7 @@ inline I8 load_i8(const int32_t* p) {
 // single-precision composite into the fractions.
 template <bool kAvx2, int32_t kMode>
 inline void display_entry_in_mode(DisplaySpan& span, const uint16_t* src, const uint16_t* mask,
-                                  int step, uint32_t opacity) {
+                                  int step, uint32_t opacity, bool background) {
     constexpr int32_t mode = kMode;
     constexpr bool clears = mode == 17 || mode == 18 || mode == 19;
     const I8 zero = {};
@@ -390,12 +402,15 @@ inline void display_entry_in_mode(DisplaySpan& span, const uint16_t* src, const 
     for (int j = 0; j < span.count; j += 8) {
         const int valid = span.count - j < 8 ? span.count - j : 8;
         const size_t offset = static_cast<size_t>(j) * static_cast<size_t>(step) * 4;
-        const Pixels8 s = load_span<kAvx2>(src + offset, step, valid);
+        if (step == 1) __builtin_prefetch(src + offset + 4 * DisplaySpan::kCapacity);
+        Pixels8 s = load_span<kAvx2>(src + offset, step, valid);
+        // The background is opaque whatever its alpha holds, and is never masked.
+        if (background) s.a = zero + 65535;
         // Colour modes skip transparent sources; "Layer Mask" processes every pixel.
         const I8 keep = mode == 38 ? zero : (I8)(s.a == 0);
         if (!any_lane(~keep)) continue;
         I8 alpha = s.a;
-        if (mask) {
+        if (mask && !background) {
             const Pixels8 k = load_span<kAvx2>(mask + offset, step, valid);
             const F8 sum = __builtin_convertvector(k.r + k.g + k.b, F8);
             // sum / 3 in single precision truncates to the integer quotient: sum < 2^18,
@@ -461,28 +476,31 @@ inline void display_entry_in_mode(DisplaySpan& span, const uint16_t* src, const 
 
 template <bool kAvx2, int32_t... kModes>
 inline void display_entry_dispatch(DisplaySpan& span, const uint16_t* src, const uint16_t* mask,
-                                   int step, uint32_t opacity, int32_t mode,
+                                   int step, uint32_t opacity, int32_t mode, bool background,
                                    std::integer_sequence<int32_t, kModes...>) {
-    ((mode == kModes ? display_entry_in_mode<kAvx2, kModes>(span, src, mask, step, opacity)
-                     : void()),
+    ((mode == kModes
+          ? display_entry_in_mode<kAvx2, kModes>(span, src, mask, step, opacity, background)
+          : void()),
      ...);
-    if (mode == 38) display_entry_in_mode<kAvx2, 38>(span, src, mask, step, opacity);
+    if (mode == 38) display_entry_in_mode<kAvx2, 38>(span, src, mask, step, opacity, background);
 }
 
 using DisplayEntryKernel = void (*)(DisplaySpan&, const uint16_t*, const uint16_t*, int, uint32_t,
-                                    int32_t);
+                                    int32_t, bool);
 
 __attribute__((flatten)) void display_entry_baseline(DisplaySpan& span, const uint16_t* src,
                                                      const uint16_t* mask, int step,
-                                                     uint32_t opacity, int32_t mode) {
-    display_entry_dispatch<false>(span, src, mask, step, opacity, mode,
+                                                     uint32_t opacity, int32_t mode,
+                                                     bool background) {
+    display_entry_dispatch<false>(span, src, mask, step, opacity, mode, background,
                                   std::make_integer_sequence<int32_t, kUnnamed + 1>());
 }
 __attribute__((target("avx2"), flatten)) void display_entry_avx2(DisplaySpan& span,
                                                                  const uint16_t* src,
                                                                  const uint16_t* mask, int step,
-                                                                 uint32_t opacity, int32_t mode) {
-    display_entry_dispatch<true>(span, src, mask, step, opacity, mode,
+                                                                 uint32_t opacity, int32_t mode,
+                                                                 bool background) {
+    display_entry_dispatch<true>(span, src, mask, step, opacity, mode, background,
                                  std::make_integer_sequence<int32_t, kUnnamed + 1>());
 }
 
@@ -532,8 +550,8 @@ void merge_colour_mode_row(const uint16_t* src, uint16_t* dst, int width, uint32
 }
 
 void composite_display_entry(DisplaySpan& span, const uint16_t* src, const uint16_t* mask, int step,
-                             uint32_t opacity, int32_t mode) {
-    kernels().display_entry(span, src, mask, step, opacity, mode);
+                             uint32_t opacity, int32_t mode, bool background) {
+    kernels().display_entry(span, src, mask, step, opacity, mode, background);
 }
 
 bool use_wide_batch_kernels(bool allow) {

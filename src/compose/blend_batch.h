@@ -73,9 +73,9 @@ inline bool span_kernel_handles(int32_t mode) {
 // Composites one display-list entry over the span, in vector lanes, exactly as the
 // per-pixel renderer does. Pixel j of the span reads src + 4 x step x j and, when given,
 // the layer-mask pixel at mask + 4 x step x j. `mode` is a checked mode that
-// span_kernel_handles.
+// span_kernel_handles. A background entry is drawn opaque and unmasked.
 void composite_display_entry(DisplaySpan& span, const uint16_t* src, const uint16_t* mask, int step,
-                             uint32_t opacity, int32_t mode);
+                             uint32_t opacity, int32_t mode, bool background);
 
 // Selects the AVX2 kernels when `allow` is set and the processor has them, else the
 // baseline ones (the tests run both); returns whether the AVX2 kernels are in use.

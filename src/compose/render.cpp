@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "brush/brush_planes.h"
 #include "compose/blend.h"
@@ -88,6 +89,12 @@ Finish make_finish() {
 // (cx, cy) are the checker coordinates, `pixel` the page pixel index.
 inline void finish_pixel(const Finish& f, uint32_t c[4], int64_t cx, int64_t cy, size_t pixel,
                          uint8_t* out) {
+    if (!f.trace && !f.mask && c[3] >= 65535) {  // opaque, nothing to add
+        out[0] = static_cast<uint8_t>(c[2] >> 8);
+        out[1] = static_cast<uint8_t>(c[1] >> 8);
+        out[2] = static_cast<uint8_t>(c[0] >> 8);
+        return;
+    }
     if (f.trace) {
         const uint16_t* t = f.trace + pixel * 4;
         for (int i = 0; i < 3; ++i) c[i] = (t[i] + c[i]) >> 1;
@@ -227,7 +234,16 @@ void composite_display_span(const DisplayList& list, size_t first, int step, int
                             uint32_t (*out)[4]) {
     DisplaySpan span;
     span.count = std::clamp(count, 0, DisplaySpan::kCapacity);
-    for (int j = 0; j < DisplaySpan::kCapacity; ++j) store_accumulator(span, j, Accumulator{});
+    // Empty accumulators: integers and fractions all zero.
+    std::memset(span.r, 0, sizeof span.r);
+    std::memset(span.g, 0, sizeof span.g);
+    std::memset(span.b, 0, sizeof span.b);
+    std::memset(span.a, 0, sizeof span.a);
+    std::memset(span.fr, 0, sizeof span.fr);
+    std::memset(span.fg, 0, sizeof span.fg);
+    std::memset(span.fb, 0, sizeof span.fb);
+    std::memset(span.fa, 0, sizeof span.fa);
+    std::memset(span.fractional, 0, sizeof span.fractional);
     const size_t offset = first * 4;
     const size_t pixel_step = static_cast<size_t>(step) * 4;
     for (int i = 0; i < list.count; ++i) {
@@ -235,8 +251,8 @@ void composite_display_span(const DisplayList& list, size_t first, int step, int
         const uint16_t* src = e.pixels + offset;
         const uint16_t* mask = e.mask ? e.mask + offset : nullptr;
         const bool background = i == 0 && list.background;
-        if (!background && span_kernel_handles(e.mode)) {
-            composite_display_entry(span, src, mask, step, e.opacity, e.mode);
+        if (span_kernel_handles(e.mode)) {
+            composite_display_entry(span, src, mask, step, e.opacity, e.mode, background);
             continue;
         }
         for (int j = 0; j < span.count; ++j) {
@@ -246,7 +262,19 @@ void composite_display_span(const DisplayList& list, size_t first, int step, int
             store_accumulator(span, j, acc);
         }
     }
-    for (int j = 0; j < span.count; ++j) result_of(load_accumulator(span, j), out[j]);
+    for (int j = 0; j < span.count; ++j) {
+        if (span.fractional[j]) {
+            out[j][0] = static_cast<uint32_t>(static_cast<int32_t>(span.fr[j] * 65280.0f));
+            out[j][1] = static_cast<uint32_t>(static_cast<int32_t>(span.fg[j] * 65280.0f));
+            out[j][2] = static_cast<uint32_t>(static_cast<int32_t>(span.fb[j] * 65280.0f));
+            out[j][3] = static_cast<uint32_t>(static_cast<int32_t>(span.fa[j] * 65535.0f));
+        } else {
+            out[j][0] = static_cast<uint32_t>(span.r[j]) & 0xFFFF;
+            out[j][1] = static_cast<uint32_t>(span.g[j]) & 0xFFFF;
+            out[j][2] = static_cast<uint32_t>(span.b[j]) & 0xFFFF;
+            out[j][3] = static_cast<uint32_t>(span.a[j]) & 0xFFFF;
+        }
+    }
 }
 
 int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {

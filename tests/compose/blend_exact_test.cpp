@@ -7,6 +7,7 @@
 
 #include "compose/blend_batch.h"
 #include "compose/merge_kernel.h"
+#include "compose/render.h"
 
 namespace {
 
@@ -71,4 +72,62 @@ TEST_P(MergeExactness, BatchedMergeEqualsTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, MergeExactness, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Avx2" : "Baseline"; });
+
+namespace {
+
+class RenderExactness : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { wide_ = vel::compose::use_wide_batch_kernels(GetParam()); }
+    void TearDown() override { vel::compose::use_wide_batch_kernels(true); }
+    bool wide_ = false;
+};
+
+}  // namespace
+
+// Random display lists over one row: the span compositor against the per-pixel one.
+TEST_P(RenderExactness, SpansEqualThePerPixelComposite) {
+    if (GetParam() && !wide_) GTEST_SKIP() << "no AVX2 on this processor";
+    using vel::compose::DisplayList;
+    std::mt19937 rng(GetParam() ? 99 : 98);
+    constexpr int kWidth = 300;
+    const uint32_t opacities[] = {0, 1, 77, 128, 255, 256};
+    for (int trial = 0; trial < 400; ++trial) {
+        const int entries = 1 + int(rng() % 8);
+        std::vector<std::vector<uint16_t>> planes;
+        for (int i = 0; i < entries; ++i)
+            planes.push_back(random_row(rng, kWidth, int(rng() % 60), int(rng() % 40)));
+        DisplayList list;
+        list.count = entries;
+        list.background = rng() % 2;
+        for (int i = 0; i < entries; ++i) {
+            int32_t mode = int32_t(rng() % 41);
+            if (rng() % 3 == 0) mode = int32_t(rng() % 21);  // colour modes more often
+            if (rng() % 6 == 0) mode = 38;
+            if (rng() % 8 == 0) mode = 0;
+            list.entries[i] = {planes[size_t(i)].data(), opacities[rng() % 6], mode, nullptr};
+        }
+        for (int i = 0; i + 1 < entries; ++i)
+            if (list.entries[i + 1].mode == 38) list.entries[i].mask = list.entries[i + 1].pixels;
+        for (int step : {1, 3}) {
+            const int pixels = kWidth / step;
+            for (int first = 0; first < pixels; first += 64) {
+                const int n = std::min(64, pixels - first);
+                uint32_t span[64][4];
+                vel::compose::composite_display_span(list, size_t(first) * size_t(step), step, n,
+                                                     span);
+                for (int k = 0; k < n; ++k) {
+                    uint32_t one[4];
+                    vel::compose::composite_display_pixel(list, size_t(first + k) * size_t(step),
+                                                          one);
+                    ASSERT_EQ(std::vector<uint32_t>(span[k], span[k] + 4),
+                              std::vector<uint32_t>(one, one + 4))
+                        << "trial " << trial << " step " << step << " pixel " << first + k;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, RenderExactness, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Avx2" : "Baseline"; });

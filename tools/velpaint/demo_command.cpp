@@ -82,6 +82,46 @@ bool write_star(const std::string& path) {
                                        vel::imaging::WriteOptions{});
 }
 
+// A picture for the image brush: a disc whose hue turns around its centre, fading out at
+// the rim through its alpha.
+bool write_rosette(const std::string& path) {
+    vel::imaging::Picture pic;
+    pic.width = pic.height = 48;
+    pic.bpp = 4;
+    pic.pixels.assign(48 * 48 * 4, 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const double dx = x - 23.5, dy = y - 23.5;
+            const double a = std::atan2(dy, dx);
+            uint8_t* p = &pic.pixels[(y * 48 + x) * 4];
+            p[0] = static_cast<uint8_t>(127.5 + 127.5 * std::cos(a));
+            p[1] = static_cast<uint8_t>(127.5 + 127.5 * std::cos(a + 2 * kPi / 3));
+            p[2] = static_cast<uint8_t>(127.5 + 127.5 * std::cos(a + 4 * kPi / 3));
+            p[3] =
+                static_cast<uint8_t>(std::clamp((23.0 - std::hypot(dx, dy)) / 6.0, 0.0, 1.0) * 255);
+        }
+    return vel::imaging::write_picture(path.c_str(), vel::imaging::FileType::Png, pic.view(),
+                                       vel::imaging::WriteOptions{});
+}
+
+// A canvas-like grain in layer n: a woven pattern with a little noise, for the texture
+// plane.
+void fill_grain_layer(int n, uint32_t seed) {
+    std::vector<uint8_t> grain(static_cast<size_t>(kW) * kH * 4);
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const double weave = std::sin(x * 0.9) * std::sin(y * 0.9);
+            const int v = std::clamp(
+                static_cast<int>(150 + 100 * weave) + static_cast<int>(state >> 27) - 16, 0, 255);
+            uint8_t* p = &grain[(static_cast<size_t>(y) * kW + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(v);
+            p[3] = 255;
+        }
+    VEL_LoadRGBA32Layer(grain.data(), kW * 4, n, 0, 0, kW, kH, 0);
+}
+
 bool save_flattened(const char* path) {
     std::vector<uint16_t> flat(static_cast<size_t>(kW) * kH * 4);
     VEL_Merge(flat.data());
@@ -95,7 +135,7 @@ bool save_flattened(const char* path) {
                                        vel::imaging::WriteOptions{});
 }
 
-void paint(uint32_t seed, const std::string& star) {
+void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
     VEL_SetRandomSeed(static_cast<int32_t>(seed));
     VEL_SetAlpha(100);
 
@@ -172,6 +212,49 @@ void paint(uint32_t seed, const std::string& star) {
            60, 200, 120);
     VEL_MergePaintLayer(2);
     VEL_DeletePaintLayer();
+
+    // Image brush: the rosette picture, turned to follow the stroke, painted from the blend
+    // buffer with its own alpha as coverage.
+    VEL_SetLayer(3);
+    set_tool(36, 0, 0, 256, 255, 0);
+    VEL_SetImageBrushMode(1);
+    if (VEL_LoadImageBrush(rosette.c_str())) {
+        VEL_SizeImageBrush();
+        int angle = 0;
+        for (const Point& p : along(
+                 [](double t, double&x, double&y) {
+                     x = 420 + 150 * t;
+                     y = 360 - 60 * std::sin(t * kPi);
+                 },
+                 18)) {
+            VEL_RotateImageBrush(angle);
+            VEL_CopyFromImageBrushRotate(0);
+            VEL_DrawDabGrit(p.x, p.y, 0, 0, 0);
+            angle = (angle + 25) % 360;
+        }
+        VEL_SaveUndoBuffer(1, 0);
+    }
+    VEL_SetImageBrushMode(0);
+
+    // Textured stroke: a hidden grain layer becomes the texture plane, so the paint only
+    // takes where the weave is light.
+    if (VEL_CreateLayer(4, kW, kH)) {
+        VEL_SetLayerOptions(4, 0, 0, 100, "Normal");
+        fill_grain_layer(4, seed);
+        if (VEL_CreateTexture(4)) {
+            VEL_SetLayer(2);
+            set_tool(44, 90, 0, 256, 0, 0);
+            stroke(along(
+                       [](double t, double& x, double& y) {
+                           x = 40 + 180 * t;
+                           y = 110 + 200 * t * t;
+                       },
+                       6),
+                   120, 60, 150);
+            VEL_DeleteTexture();
+        }
+        VEL_DeleteLayer(4);
+    }
 }
 
 int run_demo(int argc, char** argv) {
@@ -189,6 +272,8 @@ int run_demo(int argc, char** argv) {
     fs::create_directories(work, ec);
     const std::string star = (work / "star.png").string();
     if (!write_star(star)) std::fprintf(stderr, "velpaint: no star brush, using round\n");
+    const std::string rosette = (work / "rosette.png").string();
+    if (!write_rosette(rosette)) std::fprintf(stderr, "velpaint: no image brush picture\n");
 
     VEL_CreateImage(nullptr, kW, kH, kMaxBrush, 0);
     if (!VEL_CreateLayer(1, kW, kH) || !VEL_CreateLayer(2, kW, kH) || !VEL_CreateLayer(3, kW, kH)) {
@@ -198,7 +283,7 @@ int run_demo(int argc, char** argv) {
     }
     for (int n = 1; n <= 3; ++n) VEL_SetLayerOptions(n, 1, 0, 100, "Normal");
     VEL_SetUndoLevels(20);
-    paint(seed, star);
+    paint(seed, star, rosette);
     const bool saved = save_flattened(out.c_str());
     VEL_DeleteImage();
     fs::remove_all(work, ec);
