@@ -78,7 +78,8 @@ void carried_row_scalar(const CarriedConstants& c, const PlainRow& row, uint16_t
 // Consecutive columns only; false when the processor lacks AVX2.
 bool carried_row_vector(const CarriedConstants& c, const PlainRow& row, uint16_t* cells);
 // Consecutive columns only (row.cols == nullptr). Returns false when the processor
-// lacks AVX2; the caller then uses the scalar row.
+// lacks AVX2 or the row is shorter than one vector step; the caller then uses the
+// scalar row.
 bool plain_row_vector(const PlainConstants& c, const PlainRow& row);
 
 }  // namespace vel::brush

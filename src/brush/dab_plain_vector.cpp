@@ -316,13 +316,13 @@ bool has_avx2() {
 }  // namespace
 
 bool plain_row_vector(const PlainConstants& c, const PlainRow& row) {
-    if (row.cols || !has_avx2()) return false;
+    if (row.cols || row.n < 8 || !has_avx2()) return false;
     row_avx2(c, row);
     return true;
 }
 
 bool carried_row_vector(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
-    if (row.cols || !has_avx2()) return false;
+    if (row.cols || row.n < 8 || !has_avx2()) return false;
     carried_row_avx2(c, row, cells);
     return true;
 }

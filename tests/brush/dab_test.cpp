@@ -531,24 +531,54 @@ TEST_F(BrushTest, WorkedRuleResults) {
     };
     const Case cases[] = {
         // multiply: dp = sp = 32767, 32767 x 32767 / 65535 = 16383
-        {"multiply", 33, 0, 1.0f, {0x8000, 0x8000, 0x8000, 0xffff}, {0x8000, 0x8000, 0x8000},
+        {"multiply",
+         33,
+         0,
+         1.0f,
+         {0x8000, 0x8000, 0x8000, 0xffff},
+         {0x8000, 0x8000, 0x8000},
          {16383, 16383, 16383, 0xffff}},
         // darken at half coverage (V = 32767): min gives 0x2000, then
         // ((((0x2000 V) >> 8) + (((65536 - V) 0x2000) >> 8)) >> 8) + 1 = 8193, alpha 65534
-        {"darken half", 35, 256, 0.5f, {0x2000, 0x2000, 0x2000, 0xffff}, {0x8000, 0x8000, 0x8000},
+        {"darken half",
+         35,
+         256,
+         0.5f,
+         {0x2000, 0x2000, 0x2000, 0xffff},
+         {0x8000, 0x8000, 0x8000},
          {8193, 8193, 8193, 65534}},
         // relief: mid grey, alpha = (R + G + B) / 3 of the paint
-        {"relief", 340, 256, 1.0f, {1, 2, 3, 0xffff}, {0x3000, 0x6000, 0x9000},
+        {"relief",
+         340,
+         256,
+         1.0f,
+         {1, 2, 3, 0xffff},
+         {0x3000, 0x6000, 0x9000},
          {0x7fff, 0x7fff, 0x7fff, 0x6000}},
         // gradient below the middle: u = (2 x 0x4000) >> 8 = 128 between banks 0 and 1
-        {"gradient", 252, 256, 1.0f, {0, 0, 0, 0xffff}, {0x4000, 0x4000, 0x4000},
+        {"gradient",
+         252,
+         256,
+         1.0f,
+         {0, 0, 0, 0xffff},
+         {0x4000, 0x4000, 0x4000},
          {0x4000, 0x4000, 0x4000, 0xffff}},
         // a half-transparent destination takes on the paint first (t = 65535):
         // d = ((65535 x 0x4000) >> 8) >> 8 = 16383, lighten keeps the source 16384
-        {"translucent lighten", 36, 256, 1.0f, {0xf000, 0xf000, 0xf000, 0x8000},
-         {0x4000, 0x4000, 0x4000}, {0x4000, 0x4000, 0x4000, 0xffff}},
+        {"translucent lighten",
+         36,
+         256,
+         1.0f,
+         {0xf000, 0xf000, 0xf000, 0x8000},
+         {0x4000, 0x4000, 0x4000},
+         {0x4000, 0x4000, 0x4000, 0xffff}},
         // posterize with shift 0 (amount 127) keeps the colour
-        {"posterize 0", 295, 127, 1.0f, {0, 0, 0, 0xffff}, {0x1200, 0x3400, 0x5600},
+        {"posterize 0",
+         295,
+         127,
+         1.0f,
+         {0, 0, 0, 0xffff},
+         {0x1200, 0x3400, 0x5600},
          {0x1200, 0x3400, 0x5600, 0xffff}},
     };
     for (const Case& c : cases) {
