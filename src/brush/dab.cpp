@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/brush_planes.h"
+#include "brush/dab_internal.h"
 #include "brush/dab_mix.h"
 #include "brush/dab_plain.h"
 #include "brush/grit.h"
@@ -18,129 +19,9 @@
 namespace vel::brush {
 namespace {
 
+using namespace dab_detail;
+
 DabKernel g_kernel = DabKernel::Vector;
-
-inline int64_t clamp16(int64_t v) {
-    return v < 0 ? 0 : (v > 65535 ? 65535 : v);
-}
-
-// A pixel vary array walked along the rows of one dab. Each row continues where the
-// previous one stopped and restarts at a random point of the first brush side when fewer
-// than N bytes would remain. An array that is missing, or too short for the current
-// brush side, gives no jitter.
-struct VaryWalker {
-    const uint8_t* start = nullptr;
-    const uint8_t* end = nullptr;
-    const uint8_t* pos = nullptr;
-    int32_t amount = 0;
-
-    void enable(const RandomByteArray& a, int32_t v, int32_t n, int32_t b) {
-        amount = 0;
-        if (v <= 0 || !a.data || b <= 0) return;
-        if (static_cast<int64_t>(a.length) < int64_t{b} + n + 1) return;
-        start = a.data.data();
-        end = start + a.length;
-        pos = nullptr;
-        amount = v;
-    }
-    void start_row(RandomGenerator& gen, int32_t n, int32_t b) {
-        if (amount > 0 && (!pos || pos + n >= end - 1)) pos = start + gen.draw() % b;
-    }
-    int32_t next() { return *pos++; }
-};
-
-// Per-pixel colour jitter: ((pcv with its lowest bit cleared) - 2 (b mod pcv)) x 128.
-inline int64_t color_delta(int32_t pcv, int32_t byte) {
-    return (int64_t{pcv & ~1} - 2 * int64_t{byte % pcv}) * 128;
-}
-
-// Per-pixel luminance jitter: v = (128 - plv/2 + (b mod plv)) / 256 lightens the
-// channels towards white above one half and darkens them towards black below.
-inline void lum_jitter(int32_t plv, int32_t byte, int64_t* c, int count) {
-    const double v = (128 - (plv >> 1) + (byte % plv)) / 256.0;
-    if (v > 0.5) {
-        const double t = (v - 0.5) * 2.0;
-        for (int i = 0; i < count; ++i)
-            c[i] = clamp16(static_cast<int64_t>((65535.0 - c[i]) * t + c[i]));
-    } else {
-        const double t = (0.5 - v) * 2.0;
-        for (int i = 0; i < count; ++i) c[i] = clamp16(static_cast<int64_t>(c[i] - c[i] * t));
-    }
-}
-
-// The rectangle of one dab: clipped page bounds (x1, y1 exclusive) and the dab rows and
-// columns skipped by the clip.
-struct DabRect {
-    int32_t x0, y0, x1, y1, cs, rs;
-};
-
-DabRect dab_rect(int32_t x, int32_t y, int32_t n) {
-    const Page& pg = page();
-    const int32_t h = n / 2;
-    const int32_t ux = x - h, uy = y - h;
-    DabRect r;
-    r.x1 = std::min(ux + n, pg.width);
-    r.y1 = std::min(uy + n, pg.height);
-    r.x0 = std::max(ux, 0);
-    r.y0 = std::max(uy, 0);
-    r.cs = std::max(0, -ux);
-    r.rs = std::max(0, -uy);
-    return r;
-}
-
-// New grit placement when the countdown has run out.
-void maybe_move_grit(const ToolSettings& s) {
-    if (s.grit_size != 0 && s.drawing_countdown < 1) take_new_grit_placement();
-}
-
-// Everything a dab reads, gathered once before the rows.
-struct Dab {
-    const ToolSettings* s = nullptr;
-    int32_t S = 0, N = 0, B = 0;
-    int64_t c0[4] = {};
-    int64_t P[4] = {};
-    int32_t p = 0;  // primary colour strength
-    bool carried = false, pickup = false, erase = false, rotate = false;
-    bool grit = false, may_write_alpha = false;
-    int32_t mode = 0;
-    DabRect rect{};
-    uint16_t* target = nullptr;
-    size_t target_stride = 0;
-    const uint8_t* texture = nullptr;
-    const uint16_t* mask = nullptr;
-    size_t page_w = 0;
-    const uint16_t* shape = nullptr;
-    const uint8_t* grit_pos = nullptr;
-    uint16_t* blend = nullptr;
-    VaryWalker cv, lv;
-};
-
-// Brush position of dab column bc and row br, through the rotation when it is on.
-inline void brush_position(const Dab& d, int32_t& bc, int32_t& br) {
-    const int32_t o = d.S / 2;
-    const float dx = static_cast<float>(bc - o), dy = static_cast<float>(br - o);
-    const float c = d.s->rotate_cos, sn = d.s->rotate_sin;
-    const int32_t rx = static_cast<int32_t>(dx * c - dy * sn) + o;
-    const int32_t ry = static_cast<int32_t>(dx * sn + dy * c) + o;
-    if (rx >= 0 && rx < d.S && ry >= 0 && ry < d.S) {
-        bc = rx;
-        br = ry;
-    }
-}
-
-// Coverage from grit, shape, opacity, texture and mask; 0 means the pixel is skipped.
-inline int64_t coverage(const Dab& d, size_t brush_index, const uint8_t* tex, const uint16_t* msk,
-                        bool use_mask) {
-    const ToolSettings& s = *d.s;
-    if (d.grit && d.grit_pos[brush_index] > s.density) return 0;
-    int64_t v = d.shape[brush_index];
-    if (s.alpha < 100) v = (v * s.alpha_factor) >> 7;
-    if (tex && *tex < 255) v = (int64_t{*tex} * v) >> 8;
-    if (use_mask && msk && *msk < 65535) v = (int64_t{*msk} * v) >> 16;
-    if (v <= 0) return 0;
-    if (s.solid_mode) v = 65535;
-    return v;
-}
 
 // Direct rules (mix mode <= 33). d is updated to what the pick-up step sees.
 inline void direct_rule(const Dab& dab, int64_t v, const int64_t* src, int64_t* d, int64_t ad,
@@ -329,12 +210,8 @@ void run_rows(Dab& dab) {
     }
 }
 
-// The plain dab through its kernel: the vector row where the brush columns are
-// consecutive and the processor allows, the scalar row elsewhere.
-void run_plain(const Dab& dab) {
+PlainConstants plain_constants(const Dab& dab) {
     const ToolSettings& s = *dab.s;
-    const DabRect& r = dab.rect;
-    const int32_t* table = s.scale_table.data();
     PlainConstants c;
     for (int ch = 0; ch < 4; ++ch) c.s[ch] = static_cast<uint32_t>(dab.c0[ch]);
     c.scale_alpha = s.alpha < 100;
@@ -346,28 +223,74 @@ void run_plain(const Dab& dab) {
     c.blob = s.blob_locked != 0;
     c.level = s.alpha_level > 0;
     c.level_value = static_cast<uint16_t>(std::min(s.alpha_level, 65535));
-    // Consecutive columns: the table maps every dab column to the same brush column.
-    bool consecutive = true;
-    for (int32_t i = 0; i < dab.N && consecutive; ++i) consecutive = table[i] == i;
-    const bool vector = consecutive && g_kernel == DabKernel::Vector;
+    return c;
+}
+
+// The rows of a kernel dab, each handed to `run_row` with its brush row.
+template <class RunRow>
+void for_kernel_rows(const Dab& dab, bool consecutive, RunRow&& run_row) {
+    const DabRect& r = dab.rect;
+    const int32_t* table = dab.s->scale_table.data();
     for (int32_t y = r.y0; y < r.y1; ++y) {
-        const size_t brush_row = static_cast<size_t>(table[y - r.y0 + r.rs]) * dab.B;
+        const int32_t brush_row = table[y - r.y0 + r.rs];
+        const size_t brush_index = static_cast<size_t>(brush_row) * dab.B;
         const size_t page_index = static_cast<size_t>(y) * dab.page_w + r.x0;
         PlainRow row;
         row.px = dab.target + static_cast<size_t>(y) * dab.target_stride + size_t(r.x0) * 4;
-        row.shape = dab.shape + brush_row;
-        row.grit = dab.grit ? dab.grit_pos + brush_row : nullptr;
+        row.shape = dab.shape + brush_index;
+        row.grit = dab.grit ? dab.grit_pos + brush_index : nullptr;
         row.tex = dab.texture ? dab.texture + page_index : nullptr;
         row.msk = dab.mask ? dab.mask + page_index : nullptr;
         row.cols = table + r.cs;
         row.n = r.x1 - r.x0;
+        int32_t first_column = 0;
         if (consecutive) {
             row.shape += r.cs;
             if (row.grit) row.grit += r.cs;
             row.cols = nullptr;
+            first_column = r.cs;
         }
-        if (!vector || !plain_row_vector(c, row)) plain_row_scalar(c, row);
+        run_row(row, brush_row, first_column);
     }
+}
+
+// True when the table maps every dab column to the same brush column.
+bool consecutive_columns(const Dab& dab) {
+    const int32_t* table = dab.s->scale_table.data();
+    for (int32_t i = 0; i < dab.N; ++i)
+        if (table[i] != i) return false;
+    return true;
+}
+
+// The plain dab through its kernel: the vector row where the brush columns are
+// consecutive and the processor allows, the scalar row elsewhere.
+void run_plain(const Dab& dab) {
+    const PlainConstants c = plain_constants(dab);
+    const bool consecutive = consecutive_columns(dab);
+    const bool vector = consecutive && g_kernel == DabKernel::Vector;
+    for_kernel_rows(dab, consecutive, [&](const PlainRow& row, int32_t, int32_t) {
+        if (!vector || !plain_row_vector(c, row)) plain_row_scalar(c, row);
+    });
+}
+
+// The carried dab in normal mode through its kernel.
+void run_carried(const Dab& dab) {
+    CarriedConstants c;
+    c.plain = plain_constants(dab);
+    c.primary = static_cast<uint32_t>(dab.p);
+    for (int ch = 0; ch < 4; ++ch) c.primary_p[ch] = static_cast<uint32_t>(dab.P[ch]);
+    c.image_brush = dab.s->image_brush_mode != 0;
+    c.remix = dab.pickup;
+    c.blend_strength = static_cast<uint32_t>(dab.s->blend_strength);
+    const size_t cell_stride = static_cast<size_t>(dab.B) * 4;
+    const bool consecutive = consecutive_columns(dab);
+    const bool vector = consecutive && g_kernel == DabKernel::Vector;
+    for_kernel_rows(
+        dab, consecutive, [&](const PlainRow& row, int32_t brush_row, int32_t first_column) {
+            uint16_t* cells =
+                dab.blend + brush_row * cell_stride + static_cast<size_t>(first_column) * 4;
+            if (!vector || !carried_row_vector(c, row, cells)) carried_row_scalar(c, row, cells);
+        });
 }
 
 // The target plane: the paint layer when it exists, else the current layer.
@@ -452,7 +375,13 @@ void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
 
     const bool plain =
         !dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 && !dab.rotate && dab.mode <= 33;
-    if (g_kernel == DabKernel::General || !plain)
+    const bool carried_kernel = dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 &&
+                                !dab.rotate && dab.mode == 32 && !dab.erase &&
+                                s.alpha_factor >= 0 && dab.p >= 0 && dab.p <= 256 &&
+                                s.blend_strength >= 1 && s.blend_strength <= 256;
+    if (g_kernel != DabKernel::General && carried_kernel)
+        run_carried(dab);
+    else if (g_kernel == DabKernel::General || !plain)
         run_rows<false>(dab);
     else if (dab.mode == 32 && !dab.erase && s.alpha_factor >= 0)
         run_plain(dab);
@@ -461,75 +390,6 @@ void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
     s.blend_suppressed = 0;
     s.mask_maker = 0;
     s.erase_mode = 0;
-}
-
-void draw_dab_mask(int32_t x, int32_t y) {
-    ToolSettings& s = settings();
-    BrushPlanes& bp = planes();
-    uint16_t* mask = mask::state().plane.data();
-    if (!mask || !bp.shape || page().pixel_count() == 0) return;
-    RandomGenerator& gen = random_state().generator;
-    // Dark paint opens the mask, light paint protects it.
-    const int64_t lum = (int64_t{s.color[0]} + s.color[1] + s.color[2]) / 3;
-    int64_t dv = lum < 256 ? 65535 : 0xff00 - lum;
-    if (s.color_vary > 0)
-        dv = clamp16(dv + (s.color_vary / 2 - gen.draw() % s.color_vary) * int64_t{256});
-    if (s.erase_mode) dv = 65535;
-    maybe_move_grit(s);
-
-    Dab dab;
-    dab.s = &s;
-    dab.B = page().brush_size;
-    dab.S = usable_size();
-    dab.N = usable_dab_count();
-    dab.p = s.primary_strength;
-    const int64_t P = dab.p > 0 ? dab.p * dv : 0;
-    dab.rect = dab_rect(x, y, dab.N);
-    history::widen_dirty(dab.rect.x0, dab.rect.y0, dab.rect.x1, dab.rect.y1);
-    dab.carried = s.blend_strength != 0 && !s.blend_suppressed && bp.blend_buffer.has_pixels();
-    dab.rotate = s.rotate_mode == 1;
-    dab.grit = s.grit_size != 0 && bp.grit_position != nullptr;
-    dab.grit_pos = bp.grit_position;
-    dab.shape = bp.shape.data();
-    dab.texture = texture_plane();
-    dab.page_w = static_cast<size_t>(page().width);
-    RandomState& rs = random_state();
-    dab.cv.enable(rs.pixel_color_vary, s.pixel_color_vary, dab.N, dab.B);
-    dab.lv.enable(rs.pixel_lum_vary, s.pixel_lum_vary, dab.N, dab.B);
-    const bool remix = dab.carried && s.blend_remix;
-    uint16_t* cells = bp.blend_buffer.px();
-    const size_t cell_stride = static_cast<size_t>(dab.B) * 4;
-    const DabRect& r = dab.rect;
-    const int32_t* table = s.scale_table.data();
-    for (int32_t py = r.y0; py < r.y1; ++py) {
-        const int32_t br_row = table[py - r.y0 + r.rs];
-        const size_t page_index = static_cast<size_t>(py) * dab.page_w + r.x0;
-        uint16_t* m = mask + page_index;
-        const uint8_t* tex = dab.texture ? dab.texture + page_index : nullptr;
-        dab.cv.start_row(gen, dab.N, dab.B);
-        dab.lv.start_row(gen, dab.N, dab.B);
-        for (int32_t px = r.x0; px < r.x1; ++px, ++m) {
-            const int32_t j = px - r.x0;
-            int32_t bc = table[j + r.cs], br = br_row;
-            if (dab.rotate) brush_position(dab, bc, br);
-            const int64_t v = coverage(dab, static_cast<size_t>(br) * dab.B + bc,
-                                       tex ? tex + j : nullptr, nullptr, false) &
-                              0xffff;
-            if (v == 0) continue;
-            uint16_t* cell = cells + static_cast<size_t>(br) * cell_stride + bc;
-            int64_t w = dab.carried ? *cell : dv;
-            if (dab.cv.amount > 0) w = clamp16(w + color_delta(dab.cv.amount, dab.cv.next()));
-            if (dab.lv.amount > 0) lum_jitter(dab.lv.amount, dab.lv.next(), &w, 1);
-            if (dab.carried && dab.p != 0) w = clamp16(((256 - dab.p) * w + P) >> 8);
-            const int64_t old = *m;
-            if (remix) {
-                const int64_t bs = s.blend_strength;
-                *cell = static_cast<uint16_t>(clamp16((((256 - bs) * old + bs * w) >> 8) + 1));
-            }
-            *m = static_cast<uint16_t>(clamp16(((((65536 - v) * old) >> 8) + ((v * w) >> 8)) >> 8));
-        }
-    }
-    s.blend_suppressed = 0;
 }
 
 }  // namespace vel::brush

@@ -47,8 +47,39 @@ struct PlainRow {
 };
 
 void plain_row_scalar(const PlainConstants& c, const PlainRow& row);
+
+// Coverage of pixel j at brush column bc: grit, shape, opacity, texture, mask; 0 = skip.
+inline uint32_t plain_coverage(const PlainConstants& c, const PlainRow& row, int32_t j,
+                               int32_t bc) {
+    if (row.grit && row.grit[bc] > c.density) return 0;
+    uint32_t v = row.shape[bc];
+    if (c.scale_alpha) v = (v * c.alpha_factor) >> 7;
+    if (row.tex && row.tex[j] < 255) v = (row.tex[j] * v) >> 8;
+    if (row.msk && row.msk[j] < 65535) v = (row.msk[j] * v) >> 16;
+    if (v != 0 && c.solid) v = 65535;
+    return v;
+}
+
+// The carried dab (smudging and wet mixing) in normal mode: the source is the blend
+// buffer's pixel at the brush position, optionally mixed with the primary colour
+// (strength 0..256) and scaled by its alpha in image brush mode; with remix the buffer
+// picks up the canvas (blend strength 1..256).
+struct CarriedConstants {
+    PlainConstants plain;
+    uint32_t primary;       // 0..256
+    uint32_t primary_p[4];  // primary x start colour
+    bool image_brush;
+    bool remix;
+    uint32_t blend_strength;  // 1..256
+};
+
+// One row; `cells` is the blend-buffer row of the brush row (pixels of 4 channels).
+void carried_row_scalar(const CarriedConstants& c, const PlainRow& row, uint16_t* cells);
+// Consecutive columns only; false when the processor lacks AVX2.
+bool carried_row_vector(const CarriedConstants& c, const PlainRow& row, uint16_t* cells);
 // Consecutive columns only (row.cols == nullptr). Returns false when the processor
-// lacks AVX2; the caller then uses the scalar row.
+// lacks AVX2 or the row is shorter than one vector step; the caller then uses the
+// scalar row.
 bool plain_row_vector(const PlainConstants& c, const PlainRow& row);
 
 }  // namespace vel::brush

@@ -1,7 +1,5 @@
-// The plain dab row with AVX2: coverage for eight pixels at a time, then the normal-mode
-// blend for two pixels at a time, their eight channels in 32-bit lanes
-// (R0 G0 B0 A0 R1 G1 B1 A1) with the per-pixel values spread over each pixel's lanes.
-// The arithmetic is the scalar row's, lane by lane.
+// The plain dab row with AVX2: eight pixels at a time, each channel in a vector of 32-bit
+// lanes. The arithmetic is the scalar row's, lane by lane.
 #include "brush/dab_plain.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -49,97 +47,118 @@ VEL_AVX2 inline __m256i coverage8(const PlainConstants& c, const PlainRow& row, 
     return v;
 }
 
-// The alpha channels of eight pixels (64 bytes at px) as eight 32-bit lanes.
-VEL_AVX2 inline __m256i alpha8(const uint16_t* px) {
-    const __m256i a =
-        _mm256_srli_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(px)), 48);
-    const __m256i b =
-        _mm256_srli_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + 16)), 48);
-    // a: A0 . A1 . | A2 . A3 .   b: A4 . A5 . | A6 . A7 .
-    const __m256i lo = _mm256_shuffle_epi32(a, _MM_SHUFFLE(3, 3, 2, 0));  // A0 A1 . . | A2 A3 . .
-    const __m256i hi = _mm256_shuffle_epi32(b, _MM_SHUFFLE(2, 0, 3, 3));  // . . A4 A5 | . . A6 A7
-    const __m256i mixed = _mm256_blend_epi32(lo, hi, 0xcc);
-    return _mm256_permute4x64_epi64(mixed, _MM_SHUFFLE(3, 1, 2, 0));
-}
-
-// Per-pixel values of eight pixels, one pixel per lane.
-struct Eight {
-    __m256i k, na, empty, write_alpha, painted;
-    __m256d reciprocal_lo, reciprocal_hi;  // 65535 / nA of pixels 0-3 and 4-7
+// Eight pixels (64 bytes) as four channel vectors of 32-bit lanes. The lanes hold the
+// pixels in the order 0 1 4 5 2 3 6 7, which the unpacking gives for free and the packing
+// undoes; per-pixel inputs are permuted into the same order.
+struct Channels {
+    __m256i r, g, b, a;
 };
 
-VEL_AVX2 inline Eight per_pixel(const PlainConstants& c, const uint16_t* px, __m256i v) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i ones16 = _mm256_set1_epi32(65535);
-    const __m256i as = _mm256_set1_epi32(static_cast<int32_t>(c.s[3]));
-    const __m256i ad = alpha8(px);
-    Eight e;
-    const __m256i vas = _mm256_mullo_epi32(v, as);
-    e.k = div65535_v(vas);
-    const __m256i na_over =
-        _mm256_add_epi32(div65535_v(_mm256_mullo_epi32(_mm256_sub_epi32(ones16, ad), e.k)), ad);
-    // A transparent destination takes the source colour and alpha (V x As) >> 16.
-    e.empty = _mm256_cmpeq_epi32(ad, zero);
-    e.na = _mm256_blendv_epi8(na_over, _mm256_srli_epi32(vas, 16), e.empty);
-    const __m256d scale = _mm256_set1_pd(65535.0);
-    // Lanes with nA = 0 (transparent destinations) give infinities that are never used.
-    e.reciprocal_lo = _mm256_div_pd(scale, _mm256_cvtepi32_pd(_mm256_castsi256_si128(na_over)));
-    e.reciprocal_hi =
-        _mm256_div_pd(scale, _mm256_cvtepi32_pd(_mm256_extracti128_si256(na_over, 1)));
-    e.painted = _mm256_cmpgt_epi32(v, zero);
-    e.write_alpha = c.write_alpha ? e.painted : zero;
-    if (c.write_alpha && c.blob) {
-        const __m256i floor = _mm256_set1_epi32(0x2000);
-        const __m256i low =
-            _mm256_or_si256(_mm256_cmpgt_epi32(floor, ad), _mm256_cmpgt_epi32(floor, e.na));
-        e.write_alpha = _mm256_andnot_si256(low, e.write_alpha);
-    }
-    return e;
+// Within each 128-bit lane: R0 G0 B0 A0 R1 G1 B1 A1 <-> R0 R1 G0 G1 B0 B1 A0 A1 (16-bit).
+VEL_AVX2 inline __m256i pair_channels() {
+    return _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                            10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+}
+VEL_AVX2 inline __m256i unpair_channels() {
+    return _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
+                            12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
 }
 
-// Blends pixels 2p and 2p + 1 of an eight-pixel block at px.
-template <int kPair>
-VEL_AVX2 inline void blend_pair(const PlainConstants& c, uint16_t* px, const Eight& e) {
-    constexpr int a = 2 * kPair, b = 2 * kPair + 1;
-    const __m256i spread = _mm256_setr_epi32(a, a, a, a, b, b, b, b);
-    const __m256i ones16 = _mm256_set1_epi32(65535);
-    const __m256i alpha_lanes = _mm256_setr_epi32(0, 0, 0, -1, 0, 0, 0, -1);
-    const __m256i s = _mm256_setr_epi32(static_cast<int32_t>(c.s[0]), static_cast<int32_t>(c.s[1]),
-                                        static_cast<int32_t>(c.s[2]), static_cast<int32_t>(c.s[3]),
-                                        static_cast<int32_t>(c.s[0]), static_cast<int32_t>(c.s[1]),
-                                        static_cast<int32_t>(c.s[2]), static_cast<int32_t>(c.s[3]));
-    uint16_t* at = px + 8 * kPair;
-    const __m256i p = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-    const __m256i ad = _mm256_shuffle_epi32(p, 0xff);
-    const __m256i k = _mm256_permutevar8x32_epi32(e.k, spread);
-    const __m256i dp = _mm256_srli_epi32(_mm256_mullo_epi32(p, ad), 16);
-    const __m256i t =
-        _mm256_add_epi32(div65535_v(_mm256_mullo_epi32(dp, _mm256_sub_epi32(ones16, k))),
-                         _mm256_srli_epi32(_mm256_mullo_epi32(k, s), 16));
-    const __m256d rec = kPair < 2 ? e.reciprocal_lo : e.reciprocal_hi;
-    constexpr int ra = (a % 4) * 0x55, rb = (b % 4) * 0x55;
+VEL_AVX2 inline Channels load8(const uint16_t* px) {
+    const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(px)),
+                                          pair_channels());
+    const __m256i b = _mm256_shuffle_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + 16)), pair_channels());
+    const __m256i rg = _mm256_unpacklo_epi32(a, b);  // R01 R45 G01 G45 | R23 R67 G23 G67
+    const __m256i ba = _mm256_unpackhi_epi32(a, b);
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi16(rg, zero), _mm256_unpackhi_epi16(rg, zero),
+            _mm256_unpacklo_epi16(ba, zero), _mm256_unpackhi_epi16(ba, zero)};
+}
+
+VEL_AVX2 inline void store8(uint16_t* px, const Channels& c) {
+    const __m256i rg = _mm256_packus_epi32(c.r, c.g);
+    const __m256i ba = _mm256_packus_epi32(c.b, c.a);
+    const __m256i rb = _mm256_unpacklo_epi32(rg, ba);  // R01 B01 R45 B45
+    const __m256i ga = _mm256_unpackhi_epi32(rg, ba);  // G01 A01 G45 A45
+    const __m256i a = _mm256_unpacklo_epi32(rb, ga);   // R01 G01 B01 A01
+    const __m256i b = _mm256_unpackhi_epi32(rb, ga);   // R45 G45 B45 A45
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), _mm256_shuffle_epi8(a, unpair_channels()));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + 16),
+                        _mm256_shuffle_epi8(b, unpair_channels()));
+}
+
+// (t x 65535) / nA through the reciprocal, eight lanes.
+VEL_AVX2 inline __m256i scale8(__m256i t, __m256d rec_lo, __m256d rec_hi) {
     const __m256d lift = _mm256_set1_pd(1e-7);
-    const __m128i q_lo = _mm256_cvttpd_epi32(
-        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(t)),
-                                    _mm256_permute4x64_pd(rec, ra)),
-                      lift));
-    const __m128i q_hi = _mm256_cvttpd_epi32(
-        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(t, 1)),
-                                    _mm256_permute4x64_pd(rec, rb)),
-                      lift));
-    const __m256i q = _mm256_set_m128i(q_hi, q_lo);
-    const __m256i colour = _mm256_blendv_epi8(q, s, _mm256_permutevar8x32_epi32(e.empty, spread));
-    const __m256i alpha_value =
-        c.level ? _mm256_set1_epi32(c.level_value) : _mm256_permutevar8x32_epi32(e.na, spread);
-    const __m256i result = _mm256_blendv_epi8(colour, alpha_value, alpha_lanes);
-    __m256i write =
-        _mm256_and_si256(alpha_lanes, _mm256_permutevar8x32_epi32(e.write_alpha, spread));
-    if (c.write_color)
-        write = _mm256_or_si256(write, _mm256_andnot_si256(alpha_lanes, _mm256_permutevar8x32_epi32(
-                                                                            e.painted, spread)));
-    const __m256i out = _mm256_blendv_epi8(p, result, write);
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(out, out), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+    const __m128i lo = _mm256_cvttpd_epi32(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(t)), rec_lo), lift));
+    const __m128i hi = _mm256_cvttpd_epi32(_mm256_add_pd(
+        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(t, 1)), rec_hi), lift));
+    return _mm256_set_m128i(hi, lo);
+}
+
+// One channel of the premultiplied "over": t = ((d x Ad) >> 16) x (65535 - k) / 65535 +
+// (k x s) >> 16.
+VEL_AVX2 inline __m256i over_sum(__m256i d, __m256i ad, __m256i keep, __m256i k, __m256i s) {
+    const __m256i dp = _mm256_srli_epi32(_mm256_mullo_epi32(d, ad), 16);
+    return _mm256_add_epi32(div65535_v(_mm256_mullo_epi32(dp, keep)),
+                            _mm256_srli_epi32(_mm256_mullo_epi32(k, s), 16));
+}
+
+// Blends eight pixels at px with coverage v (natural pixel order).
+VEL_AVX2 inline void blend8(const PlainConstants& c, uint16_t* px, __m256i v_natural) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones16 = _mm256_set1_epi32(65535);
+    const __m256i v =
+        _mm256_permutevar8x32_epi32(v_natural, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const __m256i sr = _mm256_set1_epi32(static_cast<int32_t>(c.s[0]));
+    const __m256i sg = _mm256_set1_epi32(static_cast<int32_t>(c.s[1]));
+    const __m256i sb = _mm256_set1_epi32(static_cast<int32_t>(c.s[2]));
+    const __m256i as = _mm256_set1_epi32(static_cast<int32_t>(c.s[3]));
+    const Channels d = load8(px);
+    const __m256i ad = d.a;
+
+    const __m256i vas = _mm256_mullo_epi32(v, as);
+    const __m256i k = div65535_v(vas);
+    const __m256i keep = _mm256_sub_epi32(ones16, k);
+    const __m256i na_over =
+        _mm256_add_epi32(div65535_v(_mm256_mullo_epi32(_mm256_sub_epi32(ones16, ad), k)), ad);
+    // Lanes with nA = 0 (transparent destinations) give infinities that are never used.
+    const __m256d scale = _mm256_set1_pd(65535.0);
+    const __m256d rec_lo =
+        _mm256_div_pd(scale, _mm256_cvtepi32_pd(_mm256_castsi256_si128(na_over)));
+    const __m256d rec_hi =
+        _mm256_div_pd(scale, _mm256_cvtepi32_pd(_mm256_extracti128_si256(na_over, 1)));
+    // A transparent destination takes the source colour and alpha (V x As) >> 16.
+    const __m256i empty = _mm256_cmpeq_epi32(ad, zero);
+    const __m256i na = _mm256_blendv_epi8(na_over, _mm256_srli_epi32(vas, 16), empty);
+
+    const __m256i painted = _mm256_cmpgt_epi32(v, zero);
+    Channels out = d;
+    if (c.write_color) {
+        const __m256i ro =
+            _mm256_blendv_epi8(scale8(over_sum(d.r, ad, keep, k, sr), rec_lo, rec_hi), sr, empty);
+        const __m256i go =
+            _mm256_blendv_epi8(scale8(over_sum(d.g, ad, keep, k, sg), rec_lo, rec_hi), sg, empty);
+        const __m256i bo =
+            _mm256_blendv_epi8(scale8(over_sum(d.b, ad, keep, k, sb), rec_lo, rec_hi), sb, empty);
+        out.r = _mm256_blendv_epi8(d.r, ro, painted);
+        out.g = _mm256_blendv_epi8(d.g, go, painted);
+        out.b = _mm256_blendv_epi8(d.b, bo, painted);
+    }
+    if (c.write_alpha) {
+        __m256i write = painted;
+        if (c.blob) {
+            const __m256i floor = _mm256_set1_epi32(0x2000);
+            const __m256i low =
+                _mm256_or_si256(_mm256_cmpgt_epi32(floor, ad), _mm256_cmpgt_epi32(floor, na));
+            write = _mm256_andnot_si256(low, write);
+        }
+        const __m256i value = c.level ? _mm256_set1_epi32(c.level_value) : na;
+        out.a = _mm256_blendv_epi8(d.a, value, write);
+    }
+    store8(px, out);
 }
 
 VEL_AVX2 void row_avx2(const PlainConstants& c, const PlainRow& row) {
@@ -147,12 +166,7 @@ VEL_AVX2 void row_avx2(const PlainConstants& c, const PlainRow& row) {
     for (; j + 8 <= row.n; j += 8) {
         const __m256i v = coverage8(c, row, j);
         if (_mm256_testz_si256(v, v)) continue;
-        uint16_t* px = row.px + static_cast<size_t>(j) * 4;
-        const Eight e = per_pixel(c, px, v);
-        blend_pair<0>(c, px, e);
-        blend_pair<1>(c, px, e);
-        blend_pair<2>(c, px, e);
-        blend_pair<3>(c, px, e);
+        blend8(c, row.px + static_cast<size_t>(j) * 4, v);
     }
     if (j < row.n) {
         PlainRow tail = row;
@@ -166,13 +180,150 @@ VEL_AVX2 void row_avx2(const PlainConstants& c, const PlainRow& row) {
     }
 }
 
-const bool g_has_avx2 = __builtin_cpu_supports("avx2");
+// ((rest x x) + p) >> 8: the primary colour mixed into a carried channel.
+VEL_AVX2 inline __m256i primary_mix(__m256i rest, __m256i x, uint32_t p) {
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(rest, x), _mm256_set1_epi32(static_cast<int32_t>(p))),
+        8);
+}
+
+// ((((65536 - V) x d) >> 8) + ((V x s) >> 8)) >> 8
+VEL_AVX2 inline __m256i cover(__m256i rest, __m256i v, __m256i d, __m256i s) {
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(rest, d), 8),
+                                              _mm256_srli_epi32(_mm256_mullo_epi32(v, s), 8)),
+                             8);
+}
+
+// min(((keep x d + bs x s) >> 8) + 1, 65535)
+VEL_AVX2 inline __m256i pick_both(__m256i keep, __m256i bs, __m256i d, __m256i s) {
+    const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(keep, d), _mm256_mullo_epi32(bs, s));
+    return _mm256_min_epi32(_mm256_add_epi32(_mm256_srli_epi32(sum, 8), _mm256_set1_epi32(1)),
+                            _mm256_set1_epi32(65535));
+}
+
+// The carried dab (normal mode) for eight pixels at px whose blend-buffer cells are at
+// cells: the straight coverage blend of the scalar row, and the pick-up with remix.
+VEL_AVX2 inline void carried8(const CarriedConstants& c, uint16_t* px, uint16_t* cells,
+                              __m256i v_natural) {
+    const PlainConstants& pc = c.plain;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones16 = _mm256_set1_epi32(65535);
+    __m256i v = _mm256_permutevar8x32_epi32(v_natural, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    const __m256i painted = _mm256_cmpgt_epi32(v, zero);
+    const Channels d = load8(px);
+    Channels s = load8(cells);
+    if (c.image_brush) {
+        const __m256i low = _mm256_and_si256(_mm256_cmpgt_epi32(ones16, s.a), painted);
+        const __m256i scaled = _mm256_max_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(v, s.a), 16),
+                                                _mm256_set1_epi32(1));
+        v = _mm256_blendv_epi8(v, scaled, low);
+        s.a = _mm256_blendv_epi8(s.a, ones16, low);
+    }
+    if (c.primary != 0) {
+        const __m256i rest = _mm256_set1_epi32(static_cast<int32_t>(256 - c.primary));
+        s.r = primary_mix(rest, s.r, c.primary_p[0]);
+        s.g = primary_mix(rest, s.g, c.primary_p[1]);
+        s.b = primary_mix(rest, s.b, c.primary_p[2]);
+        s.a = primary_mix(rest, s.a, c.primary_p[3]);
+    }
+    const __m256i empty = _mm256_cmpeq_epi32(d.a, zero);
+    const __m256i clear_source = _mm256_cmpeq_epi32(s.a, zero);
+    const __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(65536), v);
+    const __m256i na = _mm256_blendv_epi8(cover(rest, v, d.a, s.a),
+                                          _mm256_srli_epi32(_mm256_mullo_epi32(v, s.a), 16), empty);
+    if (c.remix) {
+        // The destination as the blend saw it: black where it was transparent.
+        const __m256i dr = _mm256_andnot_si256(empty, d.r);
+        const __m256i dg = _mm256_andnot_si256(empty, d.g);
+        const __m256i db = _mm256_andnot_si256(empty, d.b);
+        const __m256i bs = _mm256_set1_epi32(static_cast<int32_t>(c.blend_strength));
+        const __m256i keep = _mm256_set1_epi32(static_cast<int32_t>(256 - c.blend_strength));
+        Channels cell;
+        // Picked colour: both mixed, the source over a transparent destination, the
+        // destination under a transparent source.
+        cell.r = _mm256_blendv_epi8(_mm256_blendv_epi8(pick_both(keep, bs, dr, s.r), s.r, empty),
+                                    dr, clear_source);
+        cell.g = _mm256_blendv_epi8(_mm256_blendv_epi8(pick_both(keep, bs, dg, s.g), s.g, empty),
+                                    dg, clear_source);
+        cell.b = _mm256_blendv_epi8(_mm256_blendv_epi8(pick_both(keep, bs, db, s.b), s.b, empty),
+                                    db, clear_source);
+        const __m256i alpha_both = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(keep, d.a), _mm256_mullo_epi32(bs, s.a)), 8);
+        const __m256i alpha_source = _mm256_srli_epi32(_mm256_mullo_epi32(bs, s.a), 8);
+        const __m256i alpha_dest = _mm256_srli_epi32(_mm256_mullo_epi32(keep, d.a), 8);
+        cell.a = _mm256_blendv_epi8(_mm256_blendv_epi8(alpha_both, alpha_source, empty), alpha_dest,
+                                    clear_source);
+        const Channels old = load8(cells);
+        cell.r = _mm256_blendv_epi8(old.r, cell.r, painted);
+        cell.g = _mm256_blendv_epi8(old.g, cell.g, painted);
+        cell.b = _mm256_blendv_epi8(old.b, cell.b, painted);
+        cell.a = _mm256_blendv_epi8(old.a, cell.a, painted);
+        store8(cells, cell);
+    }
+    Channels out = d;
+    if (pc.write_color) {
+        // The blend; a transparent source keeps the destination, a transparent destination
+        // takes the source.
+        const __m256i ro = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(cover(rest, v, d.r, s.r), d.r, clear_source), s.r, empty);
+        const __m256i go = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(cover(rest, v, d.g, s.g), d.g, clear_source), s.g, empty);
+        const __m256i bo = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(cover(rest, v, d.b, s.b), d.b, clear_source), s.b, empty);
+        out.r = _mm256_blendv_epi8(d.r, ro, painted);
+        out.g = _mm256_blendv_epi8(d.g, go, painted);
+        out.b = _mm256_blendv_epi8(d.b, bo, painted);
+    }
+    if (pc.write_alpha) {
+        __m256i write = painted;
+        if (pc.blob) {
+            const __m256i floor = _mm256_set1_epi32(0x2000);
+            const __m256i low =
+                _mm256_or_si256(_mm256_cmpgt_epi32(floor, d.a), _mm256_cmpgt_epi32(floor, na));
+            write = _mm256_andnot_si256(low, write);
+        }
+        const __m256i value = pc.level ? _mm256_set1_epi32(pc.level_value) : na;
+        out.a = _mm256_blendv_epi8(d.a, value, write);
+    }
+    store8(px, out);
+}
+
+VEL_AVX2 void carried_row_avx2(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
+    int32_t j = 0;
+    for (; j + 8 <= row.n; j += 8) {
+        const __m256i v = coverage8(c.plain, row, j);
+        if (_mm256_testz_si256(v, v)) continue;
+        carried8(c, row.px + static_cast<size_t>(j) * 4, cells + static_cast<size_t>(j) * 4, v);
+    }
+    if (j < row.n) {
+        PlainRow tail = row;
+        tail.px += static_cast<size_t>(j) * 4;
+        tail.shape += j;
+        if (tail.grit) tail.grit += j;
+        if (tail.tex) tail.tex += j;
+        if (tail.msk) tail.msk += j;
+        tail.n = row.n - j;
+        carried_row_scalar(c, tail, cells + static_cast<size_t>(j) * 4);
+    }
+}
+
+// Decided once, on first use (the processor model is read before the query).
+bool has_avx2() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
 
 }  // namespace
 
 bool plain_row_vector(const PlainConstants& c, const PlainRow& row) {
-    if (!g_has_avx2 || row.cols) return false;
+    if (row.cols || row.n < 8 || !has_avx2()) return false;
     row_avx2(c, row);
+    return true;
+}
+
+bool carried_row_vector(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
+    if (row.cols || row.n < 8 || !has_avx2()) return false;
+    carried_row_avx2(c, row, cells);
     return true;
 }
 

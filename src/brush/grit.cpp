@@ -122,6 +122,7 @@ void take_new_grit_placement() {
     ToolSettings& s = settings();
     RandomGenerator& gen = random_state().generator;
     BrushPlanes& p = planes();
+    if (page().brush_size <= 0 || !grit_buffers_present()) return;
     const int32_t current = current_grit_buffer();
     int32_t k = gen.draw() % kGritBuffers;
     while (k == current) k = gen.draw() % kGritBuffers;

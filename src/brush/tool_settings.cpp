@@ -37,7 +37,12 @@ int32_t usable_size() {
 }
 
 int32_t usable_dab_count() {
-    return std::clamp(g_settings.dab_count, 0, usable_size());
+    const int32_t side = usable_size();
+    const int32_t n = std::clamp(g_settings.dab_count, 0, side);
+    // A table made for a larger brush than the planes now serve samples nothing.
+    for (int32_t i = 0; i < n; ++i)
+        if (g_settings.scale_table[i] < 0 || g_settings.scale_table[i] >= side) return 0;
+    return n;
 }
 
 void set_random_seed(uint32_t seed) {

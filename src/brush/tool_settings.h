@@ -79,7 +79,7 @@ ToolSettings& settings();
 // planes' side) and by 999 (the scale table). A size stored before a smaller page was
 // made is served at the smaller side instead of reading past the planes.
 int32_t usable_size();
-// N bounded by usable_size().
+// N bounded by usable_size(); 0 when the scale table samples outside it.
 int32_t usable_dab_count();
 
 void set_random_seed(uint32_t seed);

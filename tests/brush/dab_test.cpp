@@ -340,31 +340,48 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
         VEL_CreateTexture(1);
         struct Step {
             int size, softness, alpha, mode, paint_layer, grit, solid, blob, level;
+            int blend, remix, primary, image, scale;
         };
         const Step steps[] = {
-            {17, 200, 100, 32, 0, 0, 0, 0, 0}, {9, 0, 57, 33, 0, 0, 0, 0, 0},
-            {30, 255, 100, 32, 1, 0, 0, 0, 0}, {12, 90, 20, 32, 1, 0, 0, 1, 0},
-            {5, 0, 100, 0, 0, 0, 0, 0, 0},     {21, 128, 100, 32, 0, 2, 0, 0, 0},
-            {15, 128, 70, 32, 0, 0, 1, 1, 0},  {19, 60, 100, 32, 0, 3, 0, 0, 0x9000},
-            {25, 30, 100, 5, 0, 0, 0, 0, 0},   {11, 255, 100, 32, 0, 0, 0, 1, 0},
+            {17, 200, 100, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {9, 0, 57, 33, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {30, 255, 100, 32, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {12, 90, 20, 32, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+            {5, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {21, 128, 100, 32, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0},
+            {15, 128, 70, 32, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0},
+            {19, 60, 100, 32, 0, 3, 0, 0, 0x9000, 0, 0, 0, 0, 0},
+            {25, 30, 100, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {11, 255, 100, 32, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+            {23, 200, 100, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13},
+            {20, 180, 100, 32, 0, 0, 0, 0, 0, 200, 1, 0, 0, 0},
+            {16, 100, 60, 32, 0, 2, 0, 0, 0, 90, 1, 70, 0, 0},
+            {18, 220, 100, 32, 1, 0, 0, 0, 0, 256, 1, 0, 1, 0},
+            {26, 140, 100, 32, 0, 0, 0, 1, 0, 128, 0, 256, 1, 17},
         };
         int i = 0;
         for (const Step& s : steps) {
             VEL_SetSize(s.size);
+            if (s.scale) VEL_SetScaleSize(s.scale);
             VEL_SetAlpha(s.alpha);
-            VEL_SetTool(1.0f, s.grit, 150, 150, s.softness, 0, 1, 0, 0, 0, 0, 0, 0, "", "", 0);
+            VEL_SetTool(1.0f, s.grit, 150, 150, s.softness, 0, 1, s.blend, s.primary, s.remix, 0, 0,
+                        0, "", "", 0);
             VEL_SetDensity(128);
             VEL_SetMixMode(s.mode, 128);
             VEL_SetSolidBrushMode(s.solid);
             VEL_SetBlobLocked(s.blob);
             VEL_SetAlphaLevel(s.level);
+            VEL_SetImageBrushMode(s.image);
             if (s.paint_layer) VEL_CreatePaintLayer(100, "Normal");
+            if (s.blend) VEL_CopyBlendBufferSurface(3 + i * 5, 5 + i * 3, 40, 0);
             for (int k = 0; k < 3; ++k)
                 VEL_DrawDabGrit(3 + i * 5 + k * 3, 5 + i * 3 + k, g.draw() * 2, g.draw() * 2,
                                 g.draw() * 2);
             ++i;
         }
         std::vector<uint16_t> out = pixels(2);
+        const vel::LayerRecord& blend = planes().blend_buffer;
+        out.insert(out.end(), blend.px(), blend.px() + blend.pixels.size());
         if (vel::LayerRecord* p = vel::brush::paint_layer())
             out.insert(out.end(), p->px(), p->px() + p->pixels.size());
         VEL_DeletePaintLayer();
@@ -409,4 +426,182 @@ TEST_F(BrushTest, SmudgeMovesColourAlongTheStrokeWithinThePickedRange) {
     EXPECT_LT(moved[1], right[1] - 0x400);
     // Away from the stroke nothing changed.
     EXPECT_EQ(px(2, kW / 2 + 4, 2)[0], right[0]);
+}
+
+TEST_F(BrushTest, CarriedColourWithPrimaryStrengthAndImageBrushMode) {
+    round_tool(1);
+    VEL_SetBlendStrength(64);
+    VEL_SetBlendPrimaryColorStrength(128);
+    uint16_t* cell = blend_at(0, 0);
+    cell[0] = 0x1000;
+    cell[1] = 0x2000;
+    cell[2] = 0x3000;
+    cell[3] = 0xffff;
+    fill(2, 0, 0, 0, 0);
+    VEL_DrawDabGrit(kCx, kCy, 0xff00, 0, 0);
+    const uint16_t* p = px(2, kCx, kCy);
+    // s = ((256 - p) x carried + p x paint) >> 8 per channel, alpha included
+    EXPECT_EQ(p[0], (128 * 0x1000 + 128 * 0xff00) >> 8);
+    EXPECT_EQ(p[1], (128 * 0x2000) >> 8);
+    EXPECT_EQ(p[2], (128 * 0x3000) >> 8);
+    EXPECT_EQ(p[3], (65535u * 65535u) >> 16);  // transparent destination: (V x As) >> 16
+
+    // Image brush mode: the carried alpha scales coverage and the source becomes opaque.
+    VEL_SetBlendPrimaryColorStrength(0);
+    VEL_SetImageBrushMode(1);
+    cell[3] = 0x8000;
+    fill(2, 0, 0, 0, 0);
+    VEL_DrawDabGrit(kCx, kCy, 0, 0, 0);
+    const uint32_t v = (65535u * 0x8000u) >> 16;
+    EXPECT_EQ(px(2, kCx, kCy)[3], (v * 65535u) >> 16);
+    EXPECT_EQ(px(2, kCx, kCy)[0], 0x1000);
+}
+
+TEST_F(BrushTest, PixelJitterStaysWithinItsRange) {
+    VEL_SetRandomSeed(9);
+    round_tool(16);
+    VEL_SetPixColorVary(10);  // delta = (10 - 2 (b mod 10)) x 128: -1024 .. +1280
+    fill(2, 0, 0, 0, 0);
+    VEL_DrawDabGrit(kCx, kCy, 0x8000, 0x8000, 0x8000);
+    std::vector<int> seen;
+    for (int y = kCy - 8; y < kCy + 8; ++y)
+        for (int x = kCx - 8; x < kCx + 8; ++x) {
+            const uint16_t* p = px(2, x, y);
+            if (p[3] == 0) continue;
+            const int delta = p[0] - 0x8000;
+            EXPECT_GE(delta, -1024);
+            EXPECT_LE(delta, 1280);
+            EXPECT_EQ(delta % 256, 0);
+            EXPECT_EQ(p[1], p[0]);  // one delta for every channel of a pixel
+            seen.push_back(delta);
+        }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_GT(std::unique(seen.begin(), seen.end()) - seen.begin(), 5);
+
+    // Luminance jitter with plv 64: v = (96 + (b mod 64)) / 256 moves each channel at
+    // most a quarter of the way to black or towards white.
+    VEL_SetPixColorVary(0);
+    VEL_SetPixLumVary(64);
+    fill(2, 0, 0, 0, 0);
+    VEL_DrawDabGrit(kCx, kCy, 0x8000, 0x4000, 0xc000);
+    for (int y = kCy - 8; y < kCy + 8; ++y)
+        for (int x = kCx - 8; x < kCx + 8; ++x) {
+            const uint16_t* p = px(2, x, y);
+            if (p[3] == 0) continue;
+            EXPECT_GE(p[0], 0x8000 - 0x8000 / 4);
+            EXPECT_LE(p[0], 0x8000 + (65535 - 0x8000) / 4);
+            EXPECT_LE(p[1], p[0]);  // the same move for every channel keeps their order
+            EXPECT_LE(p[0], p[2]);
+        }
+}
+
+TEST_F(BrushTest, RotatedBrushTurnsTheShape) {
+    auto bar_dab = [this](int mode, int degrees) {
+        round_tool(9);
+        std::fill_n(planes().shape.data(), kB * kB, 0);
+        for (int c = 0; c < 9; ++c) *shape_at(c, 4) = 65535;  // a horizontal bar
+        VEL_SetRotateBrushMode(mode, degrees);
+        fill(2, 0, 0, 0, 0);
+        VEL_DrawDabGrit(kCx, kCy, 0xff00, 0, 0);
+        int row = 0, column = 0;
+        for (int i = -4; i <= 4; ++i) {
+            row += px(2, kCx + i, kCy)[3] != 0;
+            column += px(2, kCx, kCy + i)[3] != 0;
+        }
+        return std::pair<int, int>(row, column);
+    };
+    const auto flat = bar_dab(0, 90);
+    EXPECT_EQ(flat.first, 9);
+    EXPECT_EQ(flat.second, 1);
+    EXPECT_EQ(bar_dab(1, 0), flat);  // mode 1 at 0 degrees samples the shape as it is
+    const auto turned = bar_dab(1, 90);
+    EXPECT_GE(turned.second, 7);
+    EXPECT_LE(turned.first, 3);
+}
+
+TEST_F(BrushTest, WorkedRuleResults) {
+    // Each case worked by hand from the rules: a one-pixel brush of the given shape
+    // strength over one destination pixel.
+    VEL_SetColorBanks(0, 0, 0, 0x80, 0x80, 0x80, 0xff, 0xff, 0xff, 0, 0, 0);
+    struct Case {
+        const char* what;
+        int mode, amount;
+        float strength;
+        uint16_t dest[4], paint[3], expected[4];
+    };
+    const Case cases[] = {
+        // multiply: dp = sp = 32767, 32767 x 32767 / 65535 = 16383
+        {"multiply",
+         33,
+         0,
+         1.0f,
+         {0x8000, 0x8000, 0x8000, 0xffff},
+         {0x8000, 0x8000, 0x8000},
+         {16383, 16383, 16383, 0xffff}},
+        // darken at half coverage (V = 32767): min gives 0x2000, then
+        // ((((0x2000 V) >> 8) + (((65536 - V) 0x2000) >> 8)) >> 8) + 1 = 8193, alpha 65534
+        {"darken half",
+         35,
+         256,
+         0.5f,
+         {0x2000, 0x2000, 0x2000, 0xffff},
+         {0x8000, 0x8000, 0x8000},
+         {8193, 8193, 8193, 65534}},
+        // relief: mid grey, alpha = (R + G + B) / 3 of the paint
+        {"relief",
+         340,
+         256,
+         1.0f,
+         {1, 2, 3, 0xffff},
+         {0x3000, 0x6000, 0x9000},
+         {0x7fff, 0x7fff, 0x7fff, 0x6000}},
+        // gradient below the middle: u = (2 x 0x4000) >> 8 = 128 between banks 0 and 1
+        {"gradient",
+         252,
+         256,
+         1.0f,
+         {0, 0, 0, 0xffff},
+         {0x4000, 0x4000, 0x4000},
+         {0x4000, 0x4000, 0x4000, 0xffff}},
+        // a half-transparent destination takes on the paint first (t = 65535):
+        // d = ((65535 x 0x4000) >> 8) >> 8 = 16383, lighten keeps the source 16384
+        {"translucent lighten",
+         36,
+         256,
+         1.0f,
+         {0xf000, 0xf000, 0xf000, 0x8000},
+         {0x4000, 0x4000, 0x4000},
+         {0x4000, 0x4000, 0x4000, 0xffff}},
+        // posterize with shift 0 (amount 127) keeps the colour
+        {"posterize 0",
+         295,
+         127,
+         1.0f,
+         {0, 0, 0, 0xffff},
+         {0x1200, 0x3400, 0x5600},
+         {0x1200, 0x3400, 0x5600, 0xffff}},
+    };
+    for (const Case& c : cases) {
+        VEL_SetSize(1);
+        VEL_SetAlpha(100);
+        VEL_SetTool(c.strength, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", "", 0);
+        VEL_SetMixMode(c.mode, c.amount);
+        uint16_t* p = px(2, kCx, kCy);
+        std::copy(c.dest, c.dest + 4, p);
+        VEL_DrawDabGrit(kCx, kCy, c.paint[0], c.paint[1], c.paint[2]);
+        for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(p[ch], c.expected[ch]) << c.what << " ch " << ch;
+    }
+}
+
+TEST_F(BrushTest, RandomBankModesDrawOncePerPaintedPixel) {
+    VEL_SetRandomSeed(31);
+    round_tool(3);  // nine pixels, all inside the disc
+    VEL_SetMixMode(253, 256);
+    fill(2, 0, 0, 0, 0xffff);
+    vel::brush::RandomGenerator g;
+    g.seed(vel::brush::random_state().generator.state);
+    VEL_DrawDabGrit(kCx, kCy, 0x1000, 0x1000, 0x1000);
+    for (int i = 0; i < 9; ++i) g.draw();
+    EXPECT_EQ(vel::brush::random_state().generator.state, g.state);
+    EXPECT_EQ(px(2, kCx, kCy)[0], 0);  // dark source: bank 0, black
 }

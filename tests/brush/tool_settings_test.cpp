@@ -218,3 +218,24 @@ TEST_F(BrushTest, ToolStoresArgumentsAndClearsOneShotFlags) {
     EXPECT_EQ(s.mix_mode, 32);
     EXPECT_EQ(s.blend_suppressed + s.mask_maker + s.erase_mode, 0);
 }
+
+TEST_F(BrushTest, SizeSetForALargerPageIsServedAtTheSmallerSide) {
+    VEL_SetSize(60);
+    VEL_SetScaleSize(10);  // table reaches row 57
+    VEL_SetTool(1.0f, 3, 100, 180, 0, 0, 1, 100, 0, 1, 0, 0, 0, "", "", 0);
+    VEL_DeleteImage();
+    VEL_CreateImage(nullptr, kW, kH, 16, 0);  // planes of side 16 now
+    VEL_CreateLayer(2, kW, kH);
+    VEL_SetLayer(2);
+    EXPECT_EQ(vel::brush::usable_size(), 16);
+    EXPECT_EQ(vel::brush::usable_dab_count(), 0);  // the table samples past the planes
+    VEL_SetTool(1.0f, 3, 100, 180, 0, 0, 1, 100, 0, 1, 0, 0, 0, "", "", 0);
+    VEL_CopyBlendBufferSurface(5, 5, 0, 0);
+    settings().drawing_countdown = 0;
+    VEL_DrawDabGrit(10, 10, 0xff00, 0, 0);
+    VEL_SetSize(60);
+    EXPECT_EQ(settings().size, 16);
+    VEL_DrawDabGrit(10, 10, 0xff00, 0, 0);
+    VEL_DeleteImage();
+    VEL_CreateImage(nullptr, kW, kH, kB, 0);  // what the fixture expects to delete
+}
