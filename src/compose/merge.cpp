@@ -161,9 +161,11 @@ void merge_layer_into(int n, uint16_t* dst) {
 
 void merge_rect(uint16_t* dst, int x, int y, int width, int height) {
     if (!dst || width <= 0 || height <= 0) return;
-    size_t count = 0;
-    if (!checked_size(static_cast<size_t>(width), static_cast<size_t>(height), &count)) return;
-    std::memset(dst, 0, count * 8);
+    size_t count = 0, bytes = 0;
+    if (!checked_size(static_cast<size_t>(width), static_cast<size_t>(height), &count) ||
+        !checked_size(count, 8, &bytes))
+        return;
+    std::memset(dst, 0, bytes);
     const Clipped c = clip_to_page(x, y, width, height);
     if (c.empty()) return;
     const LayerRecord* background = page_layer(kBackgroundSlot);
