@@ -20,8 +20,9 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The main job: paint a page stroke by stroke with several tools and save it as PNG.
 demo: build
-	@$(BUILD)/examples/velcore_demo
+	@$(BUILD)/tools/velpaint/velpaint demo $(BUILD)/velpaint-demo.png
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

@@ -382,6 +382,141 @@ VEL_API void VEL_DisplayMask(int32_t flag);
 VEL_API void VEL_SetMaskOptions(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2,
                                 int32_t b2, int32_t full);
 
+/* ---- Brush ---- */
+/** Stores the random seed and re-seeds the engine's generator with it. */
+VEL_API void VEL_SetRandomSeed(int32_t seed);
+/** Paint colour from 8-bit r, g, b (low byte of each); alpha 0xffff. */
+VEL_API void VEL_SetColor(int32_t r, int32_t g, int32_t b);
+/** Paint colour from 16-bit r, g, b (low 16 bits of each); alpha 0xffff. */
+VEL_API void VEL_SetColor16(int32_t r, int32_t g, int32_t b);
+/** The four bank colours from twelve 8-bit values r0, g0, b0 ... r3, g3, b3. */
+VEL_API void VEL_SetColorBanks(int32_t r0, int32_t g0, int32_t b0, int32_t r1, int32_t g1,
+                               int32_t b1, int32_t r2, int32_t g2, int32_t b2, int32_t r3,
+                               int32_t g3, int32_t b3);
+/** Blend strength 0..256 (0: paint colour; else the carried colour); complement if s > 0. */
+VEL_API void VEL_SetBlendStrength(int32_t s);
+/** How much paint colour mixes into the carried colour (0..256); complement if s > 0. */
+VEL_API void VEL_SetBlendPrimaryColorStrength(int32_t s);
+/** Blend remix: the carried colour picks up the canvas at every painted pixel. */
+VEL_API void VEL_SetBlendRemix(int32_t flag);
+/** Grit density: a pixel paints when its grit value is below d. */
+VEL_API void VEL_SetDensity(int32_t d);
+/** Dab opacity in percent (100 or more: full). */
+VEL_API void VEL_SetAlpha(int32_t percent);
+/** Per-dab jitter of the paint colour. */
+VEL_API void VEL_SetColorVary(int32_t v);
+/** Painting directly into a layer leaves its alpha unchanged. */
+VEL_API void VEL_SetAlphaLocked(int32_t flag);
+/** Painting never writes colour. */
+VEL_API void VEL_SetColorLocked(int32_t flag);
+/** Alpha only changes where paint already stands. */
+VEL_API void VEL_SetBlobLocked(int32_t flag);
+/** Painted pixels get exactly this alpha when above 0. */
+VEL_API void VEL_SetAlphaLevel(int32_t level);
+/** The carried colour's alpha scales coverage. */
+VEL_API void VEL_SetImageBrushMode(int32_t flag);
+/** Every painted pixel gets full coverage. */
+VEL_API void VEL_SetSolidBrushMode(int32_t flag);
+/** Mode 1: dabs sample the brush rotated by `degrees`. */
+VEL_API void VEL_SetRotateBrushMode(int32_t mode, int32_t degrees);
+/** How the colour meets the canvas (32 normal, 33 multiply, 34..48, 249..262, 295, 340). */
+VEL_API void VEL_SetMixMode(int32_t mode, int32_t amount);
+/** Counts the grit placement down; below 1 the next dab moves the grit. */
+VEL_API void VEL_DecDrawingLength(void);
+/** The next dab paints with the paint colour, ignoring the blend buffer. */
+VEL_API void VEL_TempDisableBlend(void);
+/** Dabs paint into the mask plane until the next tool change or normal dab. */
+VEL_API void VEL_SetMaskMakerOn(void);
+/** The next dab lowers alpha instead of painting colour. */
+VEL_API void VEL_SetEraseModeOn(void);
+/** Brush size S = N = size, at most the maximum brush size and 999. */
+VEL_API void VEL_SetSize(int32_t size);
+/** Draws dabs of `count` pixels across, sampling the S x S shape. */
+VEL_API void VEL_SetScaleSize(int32_t count);
+/** Per-pixel colour jitter; a positive value makes its random array. */
+VEL_API void VEL_SetPixColorVary(int32_t v);
+/** Per-pixel lighten/darken jitter; a positive value makes its random array. */
+VEL_API void VEL_SetPixLumVary(int32_t v);
+/** Sets the tool (strength, grit, softness, jitter, blend, files, rotation); rebuilds grit, shape. */
+VEL_API void VEL_SetTool(float shapeStrength, int32_t gritSize, int32_t gritCellThreshold,
+                         int32_t gritPixelThreshold, int32_t softness, int32_t colorVary,
+                         int32_t drawingLength, int32_t blendStrength, int32_t primaryStrength,
+                         int32_t blendRemix, int32_t reservedA, int32_t invert,
+                         int32_t reservedB, const char* gritFile, const char* shapeFile,
+                         int32_t rotation);
+/** Rebuilds the brush shape: a picture or effect script file, else the round shape. */
+VEL_API void VEL_SetBrushShape(const char* file, int32_t rotation);
+/** As VEL_SetBrushShape, reading the file only as a picture. */
+VEL_API void VEL_SetBrushShape_ORIGINAL(const char* file, int32_t rotation);
+/** Paints one dab centred at (x, y) with 16-bit r, g, b (high bytes count). */
+VEL_API void VEL_DrawDabGrit(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b);
+/** Paints one dab into the mask plane. */
+VEL_API void VEL_DrawDabGritMask(int32_t x, int32_t y);
+/** Makes the paint layer when missing; sets its blend mode name and opacity percent. */
+VEL_API void VEL_CreatePaintLayer(int32_t percent, const char* name);
+/** Makes the paint layer transparent and its paint rectangle empty. */
+VEL_API void VEL_ClearPaintLayer(void);
+/** Fills the paint layer white, clears its paint rectangle, empties the rectangle. */
+VEL_API void VEL_ClearPaintLayer_old(void);
+/** Frees the paint layer; dabs go to the current layer again. */
+VEL_API void VEL_DeletePaintLayer(void);
+/** Softens the paint layer's alpha edges. */
+VEL_API void VEL_BlurPaintLayerAlpha(void);
+/** Loads the blend buffer around (x, y) from the current layer with paint share c. */
+VEL_API void VEL_CopyBlendBufferSurface(int32_t x, int32_t y, int32_t c, int32_t flag);
+/** Loads the blend buffer around (x, y) from layer `layer`. */
+VEL_API void VEL_CopyBlendBufferLayer(int32_t layer, int32_t x, int32_t y, int32_t c);
+/** Loads the blend buffer around (x, y) from the under layer. */
+VEL_API void VEL_CopyBlendBufferUnderLayer(int32_t x, int32_t y, int32_t c);
+/** Loads the blend buffer around (x, y) from the under layer (second name). */
+VEL_API void VEL_CopyBlendBufferHistory(int32_t x, int32_t y, int32_t c);
+/** Loads the blend buffer around (x, y) from the trace layer when it exists. */
+VEL_API void VEL_CopyBlendBufferTrace(int32_t x, int32_t y, int32_t c);
+/** Loads the blend buffer around (x, y) from a page-sized RGBA64 plane. */
+VEL_API void VEL_DoCopyBlendBuffer(int32_t x, int32_t y, const uint16_t* plane, int32_t c,
+                                   int32_t flag);
+/** Loads the mask-making cells around (x, y) from the mask plane. */
+VEL_API void VEL_DoCopyBlendBufferMask(int32_t x, int32_t y, int32_t c);
+/** Zeroes the first B x B sixteen-bit values of the blend buffer. */
+VEL_API void VEL_ClearBlendBuffer(void);
+/** Recolours the blend buffer: 289 grey, 290 invert, 291/292 threshold at percent. */
+VEL_API void VEL_FilterBlendBuffer(int32_t kind, int32_t percent);
+/** Current layer pixels with alpha below 256 become (r, g, b) x 257 with alpha 0. */
+VEL_API void VEL_SetColorAlpha(int32_t r, int32_t g, int32_t b);
+/** In a width x height RGBA32 buffer, pixels with alpha 0 take colour r, g, b. */
+VEL_API void VEL_SetColorAlphaRGBABuf(uint8_t* buffer, int32_t width, int32_t height,
+                                      int32_t r, int32_t g, int32_t b);
+/** In a page-sized RGBA32 buffer, pixels of colour (r, g, b) get alpha 0. */
+VEL_API void VEL_SetAlphaFromRGBAImageColor(uint8_t* buffer, int32_t r, int32_t g, int32_t b);
+
+/* ---- Image brushes and blobs ---- */
+/** Loads the image brush from a picture file; pictures larger than the maximum brush size leave the old one. 1 on success. */
+VEL_API int32_t VEL_LoadImageBrush(const char* fileName);
+/** Loads the image brush from packed RGBA32 rows; null or oversized buffers change nothing. 1 on success. */
+VEL_API int32_t VEL_LoadImageBrushFromRGBA32(const uint8_t* rgba, int32_t width, int32_t height);
+/** Loads a strip of square frames (frame count = width / height); the image brush becomes a cleared frame. */
+VEL_API int32_t VEL_LoadImageBrushArray(const char* fileName);
+/** Copies frame trunc(frames x position) of the strip into the image brush (positions >= 1 give the last frame). Returns 0. */
+VEL_API int32_t VEL_CopyFromImageBrushArray(float position);
+/** The image brush becomes S x S of one opaque colour (0..255 channels). */
+VEL_API int32_t VEL_FillImageBrush(int32_t r, int32_t g, int32_t b);
+/** Recolours the image brush keeping its alpha (an opaque white S x S one is made when missing). */
+VEL_API int32_t VEL_ColorImageBrush(int32_t r, int32_t g, int32_t b);
+/** The image brush becomes a copy of the blend buffer's S x S part. */
+VEL_API int32_t VEL_CopyToImageBrush(void);
+/** Builds the S x S sized image brush (copy, decimation or resize). */
+VEL_API int32_t VEL_SizeImageBrush(void);
+/** Builds the rotated picture of the sized brush, its alpha rotated separately. */
+VEL_API int32_t VEL_RotateImageBrush(int32_t degrees);
+/** Sizes the brush and blends it into the blend buffer keeping `percent` of the old content; returns S or 0. */
+VEL_API int32_t VEL_CopyFromImageBrush(int32_t percent);
+/** Blends the rotated picture into the blend buffer keeping `percent` of the old content. */
+VEL_API int32_t VEL_CopyFromImageBrushRotate(int32_t percent);
+/** Writes the image brush as an 8-bit RGBA PNG at 72 dpi. 1 on success. */
+VEL_API int32_t VEL_SaveImageBrush(const char* fileName);
+/** Prepares layer n for relief painting: mode 1 moves tones towards grey, other modes make it grey; alpha above 8191 becomes relief height. */
+VEL_API int32_t VEL_CreateBlobFromImage(int32_t n, int32_t mode);
+
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,19 @@
 
 #include "velcore.h"
 
+// An RGBA32 picture of w x h filled with one colour.
+inline std::vector<uint8_t> solid_rgba32(int w, int h, uint8_t r, uint8_t g, uint8_t b,
+                                         uint8_t a) {
+    std::vector<uint8_t> v(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < v.size(); i += 4) {
+        v[i] = r;
+        v[i + 1] = g;
+        v[i + 2] = b;
+        v[i + 3] = a;
+    }
+    return v;
+}
+
 class PageTest : public ::testing::Test {
 protected:
     static constexpr int kW = 16;
@@ -22,16 +35,8 @@ protected:
         VEL_SetLayer(0);
     }
 
-    // An RGBA32 picture of w x h filled with one colour.
     static std::vector<uint8_t> rgba32(int w, int h, uint8_t r, uint8_t g, uint8_t b,
                                        uint8_t a) {
-        std::vector<uint8_t> v(static_cast<size_t>(w) * h * 4);
-        for (size_t i = 0; i < v.size(); i += 4) {
-            v[i] = r;
-            v[i + 1] = g;
-            v[i + 2] = b;
-            v[i + 3] = a;
-        }
-        return v;
+        return solid_rgba32(w, h, r, g, b, a);
     }
 };

@@ -7,7 +7,9 @@ namespace {
 constinit BrushPlanes g_planes;
 }
 
-BrushPlanes& planes() { return g_planes; }
+BrushPlanes& planes() {
+    return g_planes;
+}
 
 bool allocate_planes(int b, bool zero_blend) {
     BrushPlanes& p = g_planes;
@@ -38,6 +40,8 @@ void release_planes() {
     p.paint_layer.pixels.reset();
     p.shape_picture.reset();
     p.shape_picture_width = p.shape_picture_height = 0;
+    p.shape_picture_name[0] = '\0';
+    p.shape_picture_rotation = 0;
 }
 
 }  // namespace vel::brush

@@ -12,15 +12,18 @@ namespace vel::brush {
 
 constexpr int kGritBuffers = 20;
 constexpr int kGritMargin = 25;
+constexpr int kShapeNameSize = 1024;
 
 struct BrushPlanes {
     std::array<Plane<uint8_t>, kGritBuffers> grit;  // (B + 25)^2 bytes each
     uint8_t* grit_position = nullptr;
-    Plane<uint16_t> shape;  // B x B values
-    LayerRecord blend_buffer;  // B x B RGBA64
-    LayerRecord paint_layer;   // page-sized, made per stroke
-    Plane<uint8_t> shape_picture;  // picture cached by the brush shape generator
+    Plane<uint16_t> shape;         // B x B values
+    LayerRecord blend_buffer;      // B x B RGBA64
+    LayerRecord paint_layer;       // page-sized, made per stroke
+    Plane<uint8_t> shape_picture;  // RGBA32 picture cached by the brush shape generator
     int32_t shape_picture_width = 0, shape_picture_height = 0;
+    std::array<char, kShapeNameSize> shape_picture_name{};  // empty: nothing cached
+    int32_t shape_picture_rotation = 0;  // degrees already applied to the cached picture
 };
 
 BrushPlanes& planes();

@@ -9,12 +9,13 @@ namespace {
 constinit RandomState g_random;
 }
 
-RandomState& random_state() { return g_random; }
+RandomState& random_state() {
+    return g_random;
+}
 
 void make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length) {
     RandomState& r = g_random;
-    if (array.data && array.length == length && array.modulus == modulus &&
-        array.seed == r.seed)
+    if (array.data && array.length == length && array.modulus == modulus && array.seed == r.seed)
         return;
     frame::guard("MakeRandArrayByte Excpt", [&] {
         array.data.reset();

@@ -11,7 +11,9 @@ namespace {
 constinit Plane<uint8_t> g_texture;
 }
 
-uint8_t* texture_plane() { return g_texture.data(); }
+uint8_t* texture_plane() {
+    return g_texture.data();
+}
 
 uint8_t* create_texture(int layer_number) {
     const LayerRecord* layer = layer_if_present(layer_number);
@@ -40,6 +42,8 @@ uint8_t* create_texture(int layer_number) {
     return g_texture.data();
 }
 
-void delete_texture() { g_texture.reset(); }
+void delete_texture() {
+    g_texture.reset();
+}
 
 }  // namespace vel::brush

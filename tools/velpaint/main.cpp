@@ -21,7 +21,8 @@ std::map<std::string, Command>& registry() {
 
 int usage() {
     std::fprintf(stderr, "usage: velpaint COMMAND ...\n");
-    for (const auto& [name, c] : registry()) std::fprintf(stderr, "  velpaint %s\n", c.usage.c_str());
+    for (const auto& [name, c] : registry())
+        std::fprintf(stderr, "  velpaint %s\n", c.usage.c_str());
     return 2;
 }
 

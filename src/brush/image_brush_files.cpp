@@ -1,0 +1,43 @@
+// Image brush pictures from and to files, through the imaging layer.
+#include "brush/image_brush.h"
+#include "imaging/picture_io.h"
+
+namespace vel::brush {
+
+bool load_image_brush_file(const char* path, int32_t b) {
+    if (!path || b <= 0) return false;
+    imaging::Picture pic;
+    // Nothing larger than the maximum brush size can become a brush: refuse it while
+    // reading, before its pixels are decoded.
+    if (!imaging::read_picture(path, pic, 4, b)) return false;
+    return load_image_brush_rgba32(pic.pixels.data(), pic.width, pic.height, b);
+}
+
+bool load_image_brush_strip_file(const char* path, int32_t b) {
+    if (!path || b <= 0) return false;
+    int w = 0, h = 0;
+    if (!imaging::picture_info(path, &w, &h, nullptr, nullptr, nullptr)) return false;
+    if (h <= 0 || h > b) return false;
+    imaging::Picture pic;
+    if (!imaging::read_picture(path, pic, 4)) return false;
+    return load_image_brush_strip_rgba32(pic.pixels.data(), pic.width, pic.height, b);
+}
+
+bool save_image_brush(const char* path) {
+    const ImageBrush& ib = image_brush();
+    if (!path || !ib.picture || ib.width <= 0 || ib.height <= 0) return false;
+    imaging::Picture pic;
+    pic.width = ib.width;
+    pic.height = ib.height;
+    pic.bpp = 4;
+    pic.pixels.resize(ib.picture.size());
+    const uint16_t* src = ib.picture.data();
+    for (size_t i = 0; i < pic.pixels.size(); ++i)
+        pic.pixels[i] = static_cast<uint8_t>(src[i] >> 8);
+    imaging::WriteOptions opt;
+    opt.has_resolution = true;
+    opt.resolution = {2834.0, 2834.0, 1};  // pixels per metre: 72 dots per inch
+    return imaging::write_picture(path, imaging::FileType::Png, pic.view(), opt);
+}
+
+}  // namespace vel::brush

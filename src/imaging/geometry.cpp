@@ -1,0 +1,192 @@
+// Crop, quarter turns, flips and overlay on plain image operands.
+#include "imaging/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "imaging/resample_internal.h"
+
+namespace vel::imaging {
+namespace {
+
+using detail::views_overlap;
+
+bool distinct_pair(const ImageView& src, const ImageView& dst) {
+    return src.valid() && dst.valid() && src.bpp == dst.bpp && !views_overlap(src, dst);
+}
+
+// Copies one pixel of N bytes; N known at compile time so the copy is a single move.
+template <int N>
+inline void copy_pixel(uint8_t* d, const uint8_t* s) {
+    std::memcpy(d, s, N);
+}
+
+// dst(x', y') = src(x, y) along the turn, walked in square tiles so that both pictures are
+// read and written a cache-friendly block at a time.
+template <int N>
+void turn(const ImageView& src, const ImageView& dst, QuarterTurn t) {
+    constexpr int kTile = 64;
+    const int w = src.width, h = src.height;
+    for (int ty = 0; ty < h; ty += kTile) {
+        const int y_end = std::min(h, ty + kTile);
+        for (int tx = 0; tx < w; tx += kTile) {
+            const int x_end = std::min(w, tx + kTile);
+            for (int y = ty; y < y_end; ++y) {
+                const uint8_t* s = src.row(y) + ptrdiff_t(tx) * N;
+                for (int x = tx; x < x_end; ++x, s += N) {
+                    int dx, dy;
+                    switch (t) {
+                        case QuarterTurn::Clockwise:  // the left column becomes the top row
+                            dx = h - 1 - y;
+                            dy = x;
+                            break;
+                        case QuarterTurn::CounterClockwise:  // the top row becomes the left column
+                            dx = y;
+                            dy = w - 1 - x;
+                            break;
+                        default:
+                            dx = w - 1 - x;
+                            dy = h - 1 - y;
+                            break;
+                    }
+                    copy_pixel<N>(dst.row(dy) + ptrdiff_t(dx) * N, s);
+                }
+            }
+        }
+    }
+}
+
+template <int N>
+void mirror_rows(const ImageView& image) {
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* left = image.row(y);
+        uint8_t* right = left + ptrdiff_t(image.width - 1) * N;
+        uint8_t tmp[N];
+        for (; left < right; left += N, right -= N) {
+            std::memcpy(tmp, left, N);
+            std::memcpy(left, right, N);
+            std::memcpy(right, tmp, N);
+        }
+    }
+}
+
+// d + (s - d) x a / 255 with rounding, for a in 0..255.
+inline uint8_t mix255(int s, int d, int a) {
+    const int v = s * a + d * (255 - a);
+    return static_cast<uint8_t>((v + 127) / 255);
+}
+
+}  // namespace
+
+bool crop(const ImageView& src, int left, int top, int right, int bottom, const ImageView& dst) {
+    if (!distinct_pair(src, dst)) return false;
+    if (left < 0 || top < 0 || right > src.width || bottom > src.height || right <= left ||
+        bottom <= top)
+        return false;
+    if (dst.width != right - left || dst.height != bottom - top) return false;
+    const size_t bytes = size_t(dst.width) * dst.bpp;
+    for (int y = 0; y < dst.height; ++y)
+        std::memcpy(dst.row(y), src.row(top + y) + ptrdiff_t(left) * src.bpp, bytes);
+    return true;
+}
+
+bool rotate_quarter(const ImageView& src, const ImageView& dst, QuarterTurn t) {
+    if (!distinct_pair(src, dst)) return false;
+    const bool quarter = t == QuarterTurn::Clockwise || t == QuarterTurn::CounterClockwise;
+    if (!quarter && t != QuarterTurn::Half) return false;
+    const int want_w = quarter ? src.height : src.width;
+    const int want_h = quarter ? src.width : src.height;
+    if (dst.width != want_w || dst.height != want_h) return false;
+    switch (src.bpp) {
+        case 1:
+            turn<1>(src, dst, t);
+            break;
+        case 3:
+            turn<3>(src, dst, t);
+            break;
+        case 4:
+            turn<4>(src, dst, t);
+            break;
+        default:
+            turn<8>(src, dst, t);
+            break;
+    }
+    return true;
+}
+
+bool flip_horizontal(const ImageView& image) {
+    if (!image.valid()) return false;
+    switch (image.bpp) {
+        case 1:
+            mirror_rows<1>(image);
+            break;
+        case 3:
+            mirror_rows<3>(image);
+            break;
+        case 4:
+            mirror_rows<4>(image);
+            break;
+        default:
+            mirror_rows<8>(image);
+            break;
+    }
+    return true;
+}
+
+bool flip_vertical(const ImageView& image) {
+    if (!image.valid()) return false;
+    const size_t bytes = size_t(image.width) * image.bpp;
+    for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(image.row(top), image.row(top) + bytes, image.row(bottom));
+    return true;
+}
+
+bool overlay(const ImageView& dst, const ImageView& src, int x, int y, double opacity,
+             OverlayMode mode) {
+    if (!distinct_pair(src, dst)) return false;
+    if (mode != OverlayMode::Copy && mode != OverlayMode::AlphaOver) return false;
+    if (!(opacity >= 0.0)) opacity = 0.0;  // NaN counts as 0
+    opacity = std::min(opacity, 1.0);
+    // The part of src that lands inside dst, in 64-bit so that far-away positions cannot
+    // overflow.
+    const int64_t x0 = std::max<int64_t>(0, x), y0 = std::max<int64_t>(0, y);
+    const int64_t x1 = std::min<int64_t>(dst.width, int64_t{x} + src.width);
+    const int64_t y1 = std::min<int64_t>(dst.height, int64_t{y} + src.height);
+    if (x0 >= x1 || y0 >= y1) return true;
+    const int bpp = dst.bpp;
+    const int cols = static_cast<int>(x1 - x0);
+    const auto sx = static_cast<ptrdiff_t>(x0 - x);
+    const auto sy = static_cast<int>(y0 - y);
+    const int a = static_cast<int>(std::lround(opacity * 255.0));
+    if (a == 0) return true;
+    const bool alpha_over = mode == OverlayMode::AlphaOver && bpp == 4;
+    for (int r = 0; r < static_cast<int>(y1 - y0); ++r) {
+        const uint8_t* s = src.row(sy + r) + sx * bpp;
+        uint8_t* d = dst.row(static_cast<int>(y0) + r) + x0 * bpp;
+        if (!alpha_over) {
+            if (a == 255) {
+                std::memcpy(d, s, size_t(cols) * bpp);
+            } else {
+                for (int i = 0; i < cols * bpp; ++i) d[i] = mix255(s[i], d[i], a);
+            }
+            continue;
+        }
+        // Straight-alpha "over": with sa the source alpha times the opacity,
+        //   out alpha  = sa + da (1 - sa)
+        //   out colour = (sc sa + dc da (1 - sa)) / out alpha
+        // all in units of 1/255, rounded.
+        for (int i = 0; i < cols; ++i, s += 4, d += 4) {
+            const int sa = (s[3] * a + 127) / 255;
+            if (sa == 0) continue;
+            const int t = d[3] * (255 - sa);  // da (1 - sa), in 1/255^2
+            const int out255 = sa * 255 + t;  // out alpha, in 1/255^2
+            for (int c = 0; c < 3; ++c)
+                d[c] = static_cast<uint8_t>((s[c] * sa * 255 + d[c] * t + out255 / 2) / out255);
+            d[3] = static_cast<uint8_t>((out255 + 127) / 255);
+        }
+    }
+    return true;
+}
+
+}  // namespace vel::imaging

@@ -1,0 +1,118 @@
+// Picture files: type detection by content, whole-file readers and writers, dimensions and
+// resolution records. Line writers live in line_writer.h, the clipboard bitmap in dib.h,
+// the colour quantiser in quantise.h and metafiles in metafile.h.
+//
+// Readers decode into a packed Picture of 3 (R, G, B) or 4 (R, G, B, A) bytes per pixel,
+// whatever the file holds (palette, grey, 16-bit, CMYK are converted). Every declared
+// size is checked against `max_side` before any pixel memory is obtained, and every read
+// stays inside the file's bytes: a truncated, corrupt or hostile file makes the call fail
+// and leaves `out` empty.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/image.h"
+
+namespace vel::imaging {
+
+// File type codes, as the type guess reports them. The metafile types are drawn rather
+// than decoded (metafile.h).
+enum class FileType : int32_t {
+    Unknown = 0,
+    Bmp = 1,
+    Gif = 2,
+    Jpeg = 3,
+    Png = 4,
+    Pcx = 5,
+    Tiff = 6,
+    Wmf = 7,
+    Emf = 8,
+    Tga = 9,
+    Psd = 10,
+};
+
+// Short upper-case name ("BMP", "JPEG", "PNG", ...); "UNKNOWN" for Unknown.
+const char* file_type_name(FileType type);
+
+// The type an extension names, compared without regard to case; the dot is optional
+// (".jpg", "jpg", ".jpeg", ".tif", ".tiff", ...). Unknown for anything else.
+FileType file_type_from_extension(const char* extension);
+
+// The type of a file judged by its content (magic numbers and header plausibility), never
+// by its name. Unknown when unreadable or not recognised.
+FileType detect_file_type(const char* path);
+FileType detect_file_type_memory(const uint8_t* bytes, size_t n);
+
+// Resolution as a file records it: x and y values and the format's own unit code.
+//   BMP:  unit 2 = pixels per metre (1 = pixels per centimetre), 0 = none
+//   JPEG: unit 1 = dots per inch, 2 = dots per centimetre, 0 = aspect ratio only
+//   PNG:  unit 1 = pixels per metre, 0 = aspect ratio only
+//   TIFF: unit 2 = per inch, 3 = per centimetre, 1 = none
+//   PSD:  unit 2 = per inch, 3 = per centimetre
+// Other formats report unit 0.
+struct Resolution {
+    double x = 0.0;
+    double y = 0.0;
+    int32_t unit = 0;
+};
+
+// Dots per inch of a resolution value r of a file of `type` with `unit`, truncated toward
+// zero; 72 for any type or unit without a known conversion.
+int resolution_to_dpi(FileType type, uint32_t r, int32_t unit);
+// Snaps dots per inch to 72, 96, 150, 200, 300, 450 or 600 (each within +-1; anything
+// else is 72).
+int snap_dpi(int dpi);
+// The resolution record a writer of `type` is given for `dpi` dots per inch (BMP and PNG
+// pixels per metre, unit 0 and 1; JPEG dots per inch, unit 1; TIFF dots per inch, unit 2).
+Resolution resolution_for_dpi(FileType type, double dpi);
+// The snapped dots per inch of a file: 72 when unreadable or without a known record.
+int file_dpi(const char* path);
+
+// Decodes a picture file into `out` with want_bpp 3 (RGB) or 4 (RGBA; alpha 255 where the
+// file has none). GIF gives its first frame, PSD its flattened composite. Metafiles are not
+// read here (see metafile.h). Returns false, with `out` empty, on any failure.
+bool read_picture(const char* path, Picture& out, int want_bpp, int max_side = kDefaultMaxSide);
+bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp,
+                         int max_side = kDefaultMaxSide);
+
+// Dimensions and resolution without decoding the pixels. Any output pointer may be null.
+// `xres`/`yres`/`unit` are 0 when the file records no resolution.
+bool picture_info(const char* path, int* w, int* h, double* xres, double* yres, int* unit);
+bool picture_info_memory(const uint8_t* bytes, size_t n, FileType* type, int* w, int* h,
+                         Resolution* res);
+
+// Options of the whole-file writers.
+struct WriteOptions {
+    bool has_resolution = false;  // write `resolution` (in the unit code of the format)
+    Resolution resolution;
+    int jpeg_quality = 97;             // 1..100
+    bool jpeg_no_subsampling = false;  // 1x1 sampling for every component
+    int png_compression = 6;           // zlib level 0..9
+    int gif_transparent_index = -1;    // for indexed GIF writes; -1 = none
+};
+
+// Writes `img` as `type`. Accepted operands:
+//   BMP  3 or 4 bpp, written as 24-bit (alpha dropped), bottom-up
+//   PNG  3 (colour type 2) or 4 (colour type 6), bit depth 8, pHYs when a resolution is set
+//   JPEG 3 or 4 bpp (alpha dropped), baseline, JFIF density when a resolution is set
+//   GIF  3 or 4 bpp, quantised to at most 256 colours (quantise.h)
+//   PCX  3 or 4 bpp, 24-bit (three planes, run-length)
+//   PSD  3 or 4 bpp, one layerless composite with alpha channel when 4 bpp, raw data
+//   TGA  3 or 4 bpp, written as 32-bit with alpha, uncompressed, top-down
+//   TIFF 3 or 4 bpp, written as 32-bit RGBA (associated alpha off), deflate, resolution
+//   EMF/WMF: the raster picture as an enhanced metafile (metafile.h)
+// Returns false on a bad operand, an unwritable path or an unsupported type; a partly
+// written file is removed.
+bool write_picture(const char* path, FileType type, const ImageView& img,
+                   const WriteOptions& opt = {});
+bool write_picture_memory(std::vector<uint8_t>& out, FileType type, const ImageView& img,
+                          const WriteOptions& opt = {});
+
+// A short description of why the last failed call on this thread failed ("not a PNG
+// file", "picture larger than 10000 pixels", ...). Never null.
+const char* picture_error();
+
+}  // namespace vel::imaging

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Remakes the picture fixtures with ImageMagick (and giflib/libtiff tools where noted).
+# The pattern: 16 x 8 pixels, R = 17x, G = 36y, B = 255 - 16x, A = 255 - 30y; the palette
+# pattern: 8 x 4 pixels of four colours (index (x / 2 + y) % 4 of red, green, blue, white).
+set -eu
+cd "$(dirname "$0")"
+python3 - <<'PY'
+w, h = 16, 8
+with open("/tmp/pattern.pam", "wb") as f:
+    f.write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n" % (w, h))
+    for y in range(h):
+        for x in range(w):
+            f.write(bytes([17 * x, 36 * y, 255 - 16 * x, 255 - 30 * y]))
+cols = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
+with open("/tmp/palette.ppm", "wb") as f:
+    f.write(b"P6\n8 4\n255\n")
+    for y in range(4):
+        for x in range(8):
+            f.write(bytes(cols[(x // 2 + y) % 4]))
+PY
+IM=/usr/bin/convert
+$IM /tmp/pattern.pam -depth 8 PNG32:rgba8.png
+$IM /tmp/pattern.pam -alpha off -depth 8 PNG24:rgb8.png
+$IM /tmp/pattern.pam -depth 16 PNG64:rgba16.png
+$IM /tmp/pattern.pam -alpha off -interlace PNG -depth 8 PNG24:interlaced.png
+$IM /tmp/palette.ppm PNG8:palette.png
+$IM /tmp/pattern.pam -alpha off -colorspace Gray -depth 8 PNG8:grey.png
+$IM /tmp/pattern.pam -alpha off -density 300 -units PixelsPerInch -quality 95 rgb300.jpg
+$IM /tmp/pattern.pam -alpha off -density 72 -units PixelsPerInch -quality 95 rgb72.jpg
+$IM /tmp/pattern.pam -alpha off -density 120 -units PixelsPerInch -quality 95 rgb120.jpg
+$IM /tmp/pattern.pam -alpha off -colorspace CMYK -quality 95 cmyk.jpg
+$IM /tmp/pattern.pam -alpha off -interlace JPEG -quality 95 progressive.jpg
+$IM /tmp/pattern.pam -depth 8 -density 150 -units PixelsPerInch -compress LZW rgba150.tif
+$IM /tmp/pattern.pam -alpha off -depth 8 -density 118.11 -units PixelsPerCentimeter -compress None rgbcm.tif
+$IM /tmp/pattern.pam -alpha off -depth 16 -compress Zip rgb16.tif
+$IM /tmp/pattern.pam -alpha off -define tiff:tile-geometry=16x16 -compress None tiled.tif
+$IM /tmp/pattern.pam -alpha off -density 96 -units PixelsPerInch BMP3:rgb96.bmp
+$IM /tmp/pattern.pam -depth 8 BMP:rgba32.bmp
+$IM /tmp/palette.ppm -type Palette BMP3:palette8.bmp
+$IM /tmp/palette.ppm -type Palette -compress RLE BMP3:rle8.bmp
+$IM /tmp/palette.ppm palette.gif
+gifsicle --interlace palette.gif > interlaced.gif  # made by gifsicle: ImageMagick 6 misorders interlaced rows of tiny pictures
+$IM /tmp/palette.ppm \( /tmp/palette.ppm -negate \) -loop 0 animated.gif
+$IM /tmp/pattern.pam -depth 8 -density 200 -units PixelsPerInch rgba200.psd
+$IM /tmp/pattern.pam -alpha off -depth 16 -compress RLE rgb16.psd
+# ImageMagick 6 stores rows top first even when it labels a TGA bottom-left: ask for top-left.
+$IM /tmp/pattern.pam -depth 8 -orient TopLeft rgba.tga
+$IM /tmp/pattern.pam -alpha off -orient TopLeft -compress RLE rle24.tga
+$IM /tmp/pattern.pam -alpha off rgb24.pcx
+$IM /tmp/palette.ppm -type Palette palette8.pcx
+rm -f /tmp/pattern.pam /tmp/palette.ppm

@@ -1,0 +1,79 @@
+// velpaint info and convert: picture files through the imaging layer.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+#include "imaging/metafile.h"
+#include "imaging/picture_io.h"
+
+namespace velpaint {
+namespace {
+
+using namespace vel::imaging;
+
+// The extension of a path including its dot, or "" when it has none.
+std::string extension_of(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || (slash && dot < slash)) return "";
+    return dot;
+}
+
+bool has_alpha_channel(FileType type) {
+    return type == FileType::Png || type == FileType::Tga || type == FileType::Tiff ||
+           type == FileType::Gif || type == FileType::Psd;
+}
+
+int run_info(int argc, char** argv) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: velpaint info FILE\n");
+        return 2;
+    }
+    const char* path = argv[0];
+    int w = 0, h = 0;
+    if (!picture_info(path, &w, &h, nullptr, nullptr, nullptr)) {
+        std::fprintf(stderr, "velpaint: cannot read '%s': %s\n", path, picture_error());
+        return 1;
+    }
+    std::printf("%s %dx%d %d dpi\n", file_type_name(detect_file_type(path)), w, h, file_dpi(path));
+    return 0;
+}
+
+int run_convert(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velpaint convert IN OUT\n");
+        return 2;
+    }
+    const char* in = argv[0];
+    const char* out = argv[1];
+    const std::string ext = extension_of(out);
+    const FileType type = file_type_from_extension(ext.c_str());
+    if (type == FileType::Unknown) {
+        std::fprintf(stderr, "velpaint: unknown output extension '%s' of '%s'\n", ext.c_str(), out);
+        return 2;
+    }
+    Picture pic;
+    const FileType in_type = detect_file_type(in);
+    bool ok;
+    if (in_type == FileType::Emf || in_type == FileType::Wmf) {
+        ok = read_metafile(in, 0, 0, 0xFFFFFF, pic);  // drawn on white at its own size
+    } else {
+        ok = read_picture(in, pic, has_alpha_channel(type) ? 4 : 3);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "velpaint: cannot read '%s': %s\n", in, picture_error());
+        return 1;
+    }
+    if (!write_picture(out, type, pic.view())) {
+        std::fprintf(stderr, "velpaint: cannot write '%s': %s\n", out, picture_error());
+        return 1;
+    }
+    return 0;
+}
+
+const CommandRegistration info_command("info", run_info, "info FILE");
+const CommandRegistration convert_command("convert", run_convert, "convert IN OUT");
+
+}  // namespace
+}  // namespace velpaint

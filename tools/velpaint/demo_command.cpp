@@ -1,0 +1,302 @@
+// velpaint demo: paints a small picture the way a host paints, stroke by stroke, through
+// nothing but the engine's exports, merges the page and saves it as PNG. The strokes
+// depend only on the seed, so the same seed always gives the same file.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "imaging/picture_io.h"
+#include "velcore.h"
+
+namespace velpaint {
+namespace {
+
+constexpr int kW = 640, kH = 400, kMaxBrush = 128;
+constexpr double kPi = 3.14159265358979;
+
+struct Point {
+    int x, y;
+};
+
+// Points along a curve, `spacing` pixels apart, from a parametric function on [0, 1].
+template <class F>
+std::vector<Point> along(F curve, double spacing) {
+    std::vector<Point> points;
+    double px = 0, py = 0;
+    curve(0.0, px, py);
+    points.push_back({static_cast<int>(px), static_cast<int>(py)});
+    for (int i = 1; i <= 2000; ++i) {
+        double x, y;
+        curve(i / 2000.0, x, y);
+        if (std::hypot(x - px, y - py) >= spacing || i == 2000) {
+            points.push_back({static_cast<int>(x), static_cast<int>(y)});
+            px = x;
+            py = y;
+        }
+    }
+    return points;
+}
+
+// The tool of most strokes: size, strength, grit, softness, blend; no files.
+void set_tool(int size, int softness, int grit, int density, int blend, int remix,
+              const char* shape = "", int rotation = 0) {
+    VEL_SetSize(size);
+    VEL_SetTool(1.0f, grit, 150, 220, softness, 0, 3, blend, 0, remix, 0, 0, 0, "", shape,
+                rotation);
+    VEL_SetDensity(density);
+}
+
+// One stroke of dabs in colour (r, g, b) (8-bit), advancing the grit as it goes.
+void stroke(const std::vector<Point>& points, int r, int g, int b, bool erase = false) {
+    for (const Point& p : points) {
+        if (erase) VEL_SetEraseModeOn();
+        VEL_DrawDabGrit(p.x, p.y, r << 8, g << 8, b << 8);
+        VEL_DecDrawingLength();
+    }
+    VEL_SaveUndoBuffer(1, 0);  // what a host does after every finished stroke
+}
+
+// A star-shaped brush picture (white star on black), written as PNG for the shape loader.
+bool write_star(const std::string& path) {
+    vel::imaging::Picture pic;
+    pic.width = pic.height = 64;
+    pic.bpp = 4;
+    pic.pixels.assign(64 * 64 * 4, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double dx = x - 31.5, dy = y - 31.5;
+            const double radius = 30.0 * (0.55 + 0.45 * std::cos(5.0 * std::atan2(dy, dx)));
+            const double d = std::hypot(dx, dy);
+            uint8_t* p = &pic.pixels[(y * 64 + x) * 4];
+            const double v = std::clamp((radius - d) / 3.0, 0.0, 1.0);
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(v * 255.0);
+            p[3] = 255;
+        }
+    return vel::imaging::write_picture(path.c_str(), vel::imaging::FileType::Png, pic.view(),
+                                       vel::imaging::WriteOptions{});
+}
+
+// A picture for the image brush: a disc whose hue turns around its centre, fading out at
+// the rim through its alpha.
+bool write_rosette(const std::string& path) {
+    vel::imaging::Picture pic;
+    pic.width = pic.height = 48;
+    pic.bpp = 4;
+    pic.pixels.assign(48 * 48 * 4, 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const double dx = x - 23.5, dy = y - 23.5;
+            const double a = std::atan2(dy, dx);
+            uint8_t* p = &pic.pixels[(y * 48 + x) * 4];
+            p[0] = static_cast<uint8_t>(127.5 + 127.5 * std::cos(a));
+            p[1] = static_cast<uint8_t>(127.5 + 127.5 * std::cos(a + 2 * kPi / 3));
+            p[2] = static_cast<uint8_t>(127.5 + 127.5 * std::cos(a + 4 * kPi / 3));
+            p[3] =
+                static_cast<uint8_t>(std::clamp((23.0 - std::hypot(dx, dy)) / 6.0, 0.0, 1.0) * 255);
+        }
+    return vel::imaging::write_picture(path.c_str(), vel::imaging::FileType::Png, pic.view(),
+                                       vel::imaging::WriteOptions{});
+}
+
+// A canvas-like grain in layer n: a woven pattern with a little noise, for the texture
+// plane.
+void fill_grain_layer(int n, uint32_t seed) {
+    std::vector<uint8_t> grain(static_cast<size_t>(kW) * kH * 4);
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const double weave = std::sin(x * 0.9) * std::sin(y * 0.9);
+            const int v = std::clamp(
+                static_cast<int>(150 + 100 * weave) + static_cast<int>(state >> 27) - 16, 0, 255);
+            uint8_t* p = &grain[(static_cast<size_t>(y) * kW + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<uint8_t>(v);
+            p[3] = 255;
+        }
+    VEL_LoadRGBA32Layer(grain.data(), kW * 4, n, 0, 0, kW, kH, 0);
+}
+
+bool save_flattened(const char* path) {
+    std::vector<uint16_t> flat(static_cast<size_t>(kW) * kH * 4);
+    VEL_Merge(flat.data());
+    vel::imaging::Picture pic;
+    pic.width = kW;
+    pic.height = kH;
+    pic.bpp = 4;
+    pic.pixels.resize(flat.size());
+    for (size_t i = 0; i < flat.size(); ++i) pic.pixels[i] = static_cast<uint8_t>(flat[i] >> 8);
+    return vel::imaging::write_picture(path, vel::imaging::FileType::Png, pic.view(),
+                                       vel::imaging::WriteOptions{});
+}
+
+void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
+    VEL_SetRandomSeed(static_cast<int32_t>(seed));
+    VEL_SetAlpha(100);
+
+    // Soft round: a broad blue wave.
+    VEL_SetLayer(2);
+    set_tool(48, 255, 0, 256, 0, 0);
+    VEL_SetAlpha(60);
+    stroke(along(
+               [](double t, double& x, double& y) {
+                   x = 40 + t * 560;
+                   y = 200 + 90 * std::sin(t * 2 * kPi);
+               },
+               8),
+           40, 90, 200);
+    VEL_SetAlpha(100);
+
+    // Hard round with grit: a red arc with colour jitter per dab.
+    set_tool(26, 0, 2, 190, 0, 0);
+    VEL_SetColorVary(24);
+    stroke(along(
+               [](double t, double& x, double& y) {
+                   x = 320 + 220 * std::cos(kPi * (1.1 + 0.8 * t));
+                   y = 330 + 220 * std::sin(kPi * (1.1 + 0.8 * t));
+               },
+               5),
+           210, 40, 30);
+    VEL_SetColorVary(0);
+
+    // A picture brush shape on the second painting layer: the star, turned by 30 degrees,
+    // stamped along a wavy diagonal.
+    VEL_SetLayer(3);
+    set_tool(40, 0, 0, 256, 0, 0, star.c_str(), 30);
+    stroke(along(
+               [](double t, double& x, double& y) {
+                   x = 60 + t * 520;
+                   y = 60 + t * 80 + 20 * std::sin(t * 6 * kPi);
+               },
+               30),
+           240, 180, 20);
+
+    // Smudge: pick up colour at the first point (on the blue wave) and drag it across the
+    // red arc, remixing as the brush moves.
+    VEL_SetLayer(2);
+    set_tool(30, 160, 0, 256, 220, 1);
+    const auto smudge = along(
+        [](double t, double& x, double& y) {
+            x = 180 + t * 170;
+            y = 290 - t * 190;
+        },
+        3);
+    VEL_CopyBlendBufferSurface(smudge.front().x, smudge.front().y, 0, 0);
+    stroke(smudge, 0, 0, 0);
+
+    // Eraser: a soft wavy cut through the painting layer.
+    set_tool(20, 200, 0, 256, 0, 0);
+    stroke(along(
+               [](double t, double& x, double& y) {
+                   x = 560 - t * 480;
+                   y = 250 + 40 * std::cos(t * 3 * kPi);
+               },
+               4),
+           0, 0, 0, true);
+
+    // A stroke on a paint layer with a blend mode, merged into the first painting layer at
+    // its end: where it crosses the blue and the red they darken.
+    set_tool(36, 200, 0, 256, 0, 0);
+    VEL_CreatePaintLayer(80, "Multiply");
+    stroke(along(
+               [](double t, double& x, double& y) {
+                   x = 80 + 480 * t;
+                   y = 330 - 260 * t * (1 - t) * 4 * 0.6;
+               },
+               6),
+           60, 200, 120);
+    VEL_MergePaintLayer(2);
+    VEL_DeletePaintLayer();
+
+    // Image brush: the rosette picture, turned to follow the stroke, painted from the blend
+    // buffer with its own alpha as coverage.
+    VEL_SetLayer(3);
+    set_tool(36, 0, 0, 256, 255, 0);
+    VEL_SetImageBrushMode(1);
+    if (VEL_LoadImageBrush(rosette.c_str())) {
+        VEL_SizeImageBrush();
+        int angle = 0;
+        for (const Point& p : along(
+                 [](double t, double&x, double&y) {
+                     x = 420 + 150 * t;
+                     y = 360 - 60 * std::sin(t * kPi);
+                 },
+                 18)) {
+            VEL_RotateImageBrush(angle);
+            VEL_CopyFromImageBrushRotate(0);
+            VEL_DrawDabGrit(p.x, p.y, 0, 0, 0);
+            angle = (angle + 25) % 360;
+        }
+        VEL_SaveUndoBuffer(1, 0);
+    }
+    VEL_SetImageBrushMode(0);
+
+    // Textured stroke: a hidden grain layer becomes the texture plane, so the paint only
+    // takes where the weave is light.
+    if (VEL_CreateLayer(4, kW, kH)) {
+        VEL_SetLayerOptions(4, 0, 0, 100, "Normal");
+        fill_grain_layer(4, seed);
+        if (VEL_CreateTexture(4)) {
+            VEL_SetLayer(2);
+            set_tool(44, 90, 0, 256, 0, 0);
+            stroke(along(
+                       [](double t, double& x, double& y) {
+                           x = 40 + 180 * t;
+                           y = 110 + 200 * t * t;
+                       },
+                       6),
+                   120, 60, 150);
+            VEL_DeleteTexture();
+        }
+        VEL_DeleteLayer(4);
+    }
+}
+
+int run_demo(int argc, char** argv) {
+    std::string out = "velpaint-demo.png";
+    uint32_t seed = 1;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+            seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else
+            out = argv[i];
+    }
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / ("velpaint-demo-" + std::to_string(seed));
+    std::error_code ec;
+    fs::create_directories(work, ec);
+    const std::string star = (work / "star.png").string();
+    if (!write_star(star)) std::fprintf(stderr, "velpaint: no star brush, using round\n");
+    const std::string rosette = (work / "rosette.png").string();
+    if (!write_rosette(rosette)) std::fprintf(stderr, "velpaint: no image brush picture\n");
+
+    VEL_CreateImage(nullptr, kW, kH, kMaxBrush, 0);
+    if (!VEL_CreateLayer(1, kW, kH) || !VEL_CreateLayer(2, kW, kH) || !VEL_CreateLayer(3, kW, kH)) {
+        std::fprintf(stderr, "velpaint: cannot create the page: %s\n", VEL_GetLastError());
+        VEL_DeleteImage();
+        return 1;
+    }
+    for (int n = 1; n <= 3; ++n) VEL_SetLayerOptions(n, 1, 0, 100, "Normal");
+    VEL_SetUndoLevels(20);
+    paint(seed, star, rosette);
+    const bool saved = save_flattened(out.c_str());
+    VEL_DeleteImage();
+    fs::remove_all(work, ec);
+    if (!saved) {
+        std::fprintf(stderr, "velpaint: cannot write '%s'\n", out.c_str());
+        return 1;
+    }
+    std::printf("demo picture written to %s (%dx%d, seed %u)\n",
+                fs::absolute(out, ec).string().c_str(), kW, kH, seed);
+    return 0;
+}
+
+const CommandRegistration demo_command("demo", run_demo, "demo [OUT.png] [--seed N]");
+
+}  // namespace
+}  // namespace velpaint
