@@ -76,8 +76,13 @@ inline Rgb8 select(const I8& m, const Rgb8& x, const Rgb8& y) {
 inline Rgb8 lane_min(const Rgb8& x, const Rgb8& y) {
     return {pick(y.r < x.r, y.r, x.r), pick(y.g < x.g, y.g, x.g), pick(y.b < x.b, y.b, x.b)};
 }
+// The IEEE square root, correctly rounded like std::sqrt, four lanes per instruction.
 inline F8 sqrt8(F8 x) {
-    for (int i = 0; i < 8; ++i) x[i] = std::sqrt(x[i]);
+    __m128 halves[2];
+    std::memcpy(halves, &x, sizeof x);
+    halves[0] = _mm_sqrt_ps(halves[0]);
+    halves[1] = _mm_sqrt_ps(halves[1]);
+    std::memcpy(&x, halves, sizeof x);
     return x;
 }
 inline Rgb8 lane_sqrt(const Rgb8& x) {
@@ -443,10 +448,15 @@ inline void display_entry_in_mode(DisplaySpan& span, const uint16_t* src, const 
             fractional = pick_int(to_int, zero, fractional);
         }
         if (any_lane(blend)) {
-            const F8 ab = pick(fractional, fa, by_65535(__builtin_convertvector(a, F8)));
-            const Rgb8 Dfrac{pick(fractional, fr, by_65280(__builtin_convertvector(r, F8))),
-                             pick(fractional, fg, by_65280(__builtin_convertvector(g, F8))),
-                             pick(fractional, fb, by_65280(__builtin_convertvector(b, F8)))};
+            // Accumulators still in integers become fractions first.
+            F8 ab = fa;
+            Rgb8 Dfrac{fr, fg, fb};
+            if (any_lane(blend & ~fractional)) {
+                ab = pick(fractional, fa, by_65535(__builtin_convertvector(a, F8)));
+                Dfrac = {pick(fractional, fr, by_65280(__builtin_convertvector(r, F8))),
+                         pick(fractional, fg, by_65280(__builtin_convertvector(g, F8))),
+                         pick(fractional, fb, by_65280(__builtin_convertvector(b, F8)))};
+            }
             const F8 as = by_65535(__builtin_convertvector(u, F8));
             const Rgb8 S{by_65280(__builtin_convertvector(s.r, F8) * as),
                          by_65280(__builtin_convertvector(s.g, F8) * as),

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brush/brush_planes.h"
+#include "brush/paint_layer.h"
 #include "compose/alpha_weight.h"
 #include "compose/blend.h"
 #include "compose/merge_kernel.h"
@@ -53,15 +53,6 @@ void merge_clipped(const LayerRecord& layer, int n, const Clipped& c, uint16_t* 
     merge_pixels(layer.px(), c.x, c.y, c.width, c.height, page().stride,
                  mask ? mask->px() : nullptr, dst, c.skip_x, c.skip_y, dst_width * 4, layer.mode,
                  mask ? kLayerMask : 0, layer.opacity, false);
-}
-
-// The paint layer after a merge: transparent black, paint rectangle empty.
-void clear_paint_layer(LayerRecord& paint) {
-    std::memset(paint.px(), 0, paint.pixels.bytes());
-    paint.paint_x0 = page().width;
-    paint.paint_y0 = page().height;
-    paint.paint_x1 = 0;
-    paint.paint_y1 = 0;
 }
 
 // The masked clear of a load: with the mask enabled, open pixels become (0, 0, 0, 0),
@@ -161,9 +152,11 @@ void merge_layer_into(int n, uint16_t* dst) {
 
 void merge_rect(uint16_t* dst, int x, int y, int width, int height) {
     if (!dst || width <= 0 || height <= 0) return;
-    size_t count = 0;
-    if (!checked_size(static_cast<size_t>(width), static_cast<size_t>(height), &count)) return;
-    std::memset(dst, 0, count * 8);
+    size_t count = 0, bytes = 0;
+    if (!checked_size(static_cast<size_t>(width), static_cast<size_t>(height), &count) ||
+        !checked_size(count, 8, &bytes))
+        return;
+    std::memset(dst, 0, bytes);
     const Clipped c = clip_to_page(x, y, width, height);
     if (c.empty()) return;
     const LayerRecord* background = page_layer(kBackgroundSlot);
@@ -185,9 +178,10 @@ void merge(uint16_t* dst) {
 }
 
 void merge_paint_layer(int n) {
-    LayerRecord& paint = brush::planes().paint_layer;
+    const LayerRecord* paint_layer = brush::paint_layer();
     LayerRecord* dst = page_layer(n);
-    if (!dst || !covers_page(paint)) return;
+    if (!dst || !paint_layer) return;
+    const LayerRecord& paint = *paint_layer;
     const Clipped c = clip_to_page(paint.paint_x0, paint.paint_y0, paint.paint_x1 - paint.paint_x0,
                                    paint.paint_y1 - paint.paint_y0);
     if (!c.empty()) {
@@ -197,7 +191,7 @@ void merge_paint_layer(int n) {
                      mask ? mask->px() : nullptr, dst->px(), c.x, c.y, pg.stride, paint.mode,
                      mask ? kLayerMask : 0, paint.opacity, false);
     }
-    clear_paint_layer(paint);
+    brush::clear_paint_layer();
 }
 
 int color_at_merged(int x, int y) {

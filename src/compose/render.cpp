@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "brush/brush_planes.h"
+#include "brush/paint_layer.h"
 #include "compose/blend.h"
 #include "compose/blend_batch.h"
 #include "compose/view_state.h"
@@ -129,8 +129,7 @@ void build_display_list(DisplayList& list) {
     list.background = false;
     const Page& pg = page();
     const LayerRecord* current = engine::current_layer();
-    const LayerRecord& paint = brush::planes().paint_layer;
-    const bool paint_shown = covers_page(paint);
+    const LayerRecord* paint = brush::paint_layer();
     auto add = [&](const LayerRecord& layer) {
         list.entries[list.count++] = {layer.px(), layer.opacity, checked_mode(layer.mode), nullptr};
     };
@@ -140,7 +139,7 @@ void build_display_list(DisplayList& list) {
             if (k == kBackgroundSlot) list.background = true;
             add(layer);
         }
-        if (paint_shown && current && layer.has_pixels() && layer.px() == current->px()) add(paint);
+        if (paint && current && layer.has_pixels() && layer.px() == current->px()) add(*paint);
     }
     // The layer-mask factor of an entry comes from the entry above it.
     for (int i = 0; i + 1 < list.count; ++i)

@@ -45,23 +45,10 @@ protected:
             for (int x = 0; x < kW; ++x) set(n, x, y, p);
     }
 
-    // A page-sized paint layer, transparent, with mode, opacity weight and paint rectangle.
-    static vel::LayerRecord& make_paint_layer(int32_t mode, uint16_t opacity) {
-        vel::LayerRecord& p = vel::brush::planes().paint_layer;
-        p.pixels.allocate(size_t(kW) * kH * 4);
-        std::memset(p.px(), 0, p.pixels.bytes());
-        p.width = kW;
-        p.height = kH;
-        p.stride = kW * 4;
-        p.visible = 1;
-        p.alpha_lock = 0;
-        p.opacity = opacity;
-        p.mode = mode;
-        p.paint_x0 = kW;
-        p.paint_y0 = kH;
-        p.paint_x1 = 0;
-        p.paint_y1 = 0;
-        return p;
+    // The paint layer, created transparent with an empty paint rectangle.
+    static vel::LayerRecord& make_paint_layer(const char* mode = "Normal", int percent = 100) {
+        VEL_CreatePaintLayer(percent, mode);
+        return vel::brush::planes().paint_layer;
     }
     static void set_paint(int x, int y, Px p) {
         std::memcpy(vel::brush::planes().paint_layer.at(x, y), p.data(), 8);

@@ -124,7 +124,7 @@ TEST_F(MergeTest, LayersOfAnotherSizeAreSkipped) {
 
 TEST_F(MergeTest, PaintLayerMergesItsRectangleAndIsCleared) {
     make_layer(2);
-    vel::LayerRecord& paint = make_paint_layer(0, 256);
+    vel::LayerRecord& paint = make_paint_layer();
     set_paint(4, 5, {65280, 0, 0, 65280});
     set_paint(9, 9, {0, 65280, 0, 65280});  // outside the rectangle: not merged
     paint.paint_x0 = 3;
@@ -144,7 +144,7 @@ TEST_F(MergeTest, PaintLayerMergesItsRectangleAndIsCleared) {
 
 TEST_F(MergeTest, EmptyPaintRectangleMergesNothingButClears) {
     make_layer(2);
-    make_paint_layer(0, 256);
+    make_paint_layer();
     set_paint(1, 1, {65280, 0, 0, 65280});
     VEL_MergePaintLayer(2);
     EXPECT_EQ(get(2, 1, 1), (Px{0, 0, 0, 0}));
@@ -153,7 +153,7 @@ TEST_F(MergeTest, EmptyPaintRectangleMergesNothingButClears) {
 
 TEST_F(MergeTest, PaintRectangleBeyondThePageIsClipped) {
     make_layer(2);
-    vel::LayerRecord& paint = make_paint_layer(0, 256);
+    vel::LayerRecord& paint = make_paint_layer();
     set_paint(kW - 1, kH - 1, {1, 2, 3, 65535});
     paint.paint_x0 = -50;
     paint.paint_y0 = -50;

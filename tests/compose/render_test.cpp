@@ -166,7 +166,7 @@ TEST_F(RenderTest, PaintLayerSitsAboveTheCurrentLayer) {
     make_layer(3);
     VEL_SetLayer(2);
     fill(3, {0, 65280, 0, 65280});  // opaque green above the current layer
-    make_paint_layer(0, 256);
+    make_paint_layer();
     set_paint(0, 0, {65280, 0, 0, 65280});
     render(0, 0, 1, 1);
     EXPECT_EQ(at(0, 0), bgr(0, 0xFF, 0));  // layer 3 covers the paint layer
@@ -194,7 +194,7 @@ TEST_F(RenderTest, LayerMaskMasksTheEntryBelowIt) {
     // With layer 2 current, the paint layer sits between: layer 2 shows, the paint
     // layer is masked instead.
     VEL_SetLayer(2);
-    make_paint_layer(0, 256);
+    make_paint_layer();
     set_paint(0, 0, {0, 65280, 0, 65280});
     render(0, 0, 1, 1);
     // Layer 2's red at alpha 65280 over the light checker square:
