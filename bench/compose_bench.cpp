@@ -41,17 +41,17 @@ struct RenderPage {
         VEL_SetViewSize(kViewW, kViewH);
         VEL_CreateLayer(1, kViewW, kViewH);
         VEL_SetLayerOptions(1, 1, 0, 100, "Normal");
-        struct Spec {
+        struct LayerSetup {
             const char* mode;
             int percent;
         };
-        const Spec specs[] = {{"Normal", 100},    {"Normal", 50},   {"Multiply", 100},
+        const LayerSetup setups[] = {{"Normal", 100},    {"Normal", 50},   {"Multiply", 100},
                               {"Screen", 100},    {"Overlay", 100}, {"Soft Light", 100},
                               {"Layer Mask", 100}};
         for (int i = 0; i < layers_over_background; ++i) {
             const int n = 2 + i;
             VEL_CreateLayer(n, kViewW, kViewH);
-            VEL_SetLayerOptions(n, 1, 0, specs[i].percent, specs[i].mode);
+            VEL_SetLayerOptions(n, 1, 0, setups[i].percent, setups[i].mode);
             paint_layer(n, uint32_t(n));
         }
         VEL_SetLayer(2);
