@@ -46,8 +46,8 @@ struct RenderPage {
             int percent;
         };
         const LayerSetup setups[] = {{"Normal", 100},    {"Normal", 50},   {"Multiply", 100},
-                              {"Screen", 100},    {"Overlay", 100}, {"Soft Light", 100},
-                              {"Layer Mask", 100}};
+                                     {"Screen", 100},    {"Overlay", 100}, {"Soft Light", 100},
+                                     {"Layer Mask", 100}};
         for (int i = 0; i < layers_over_background; ++i) {
             const int n = 2 + i;
             VEL_CreateLayer(n, kViewW, kViewH);
