@@ -1,4 +1,5 @@
 // PNG and JPEG encode and decode of a 4000 x 3000 RGBA picture, in megapixels per second.
+// Part of the imaging_bench program, next to the resampling cases.
 // The picture is photograph-like: smooth gradients with a little noise, so that neither
 // codec meets an unrealistically easy or hard input.
 #include <benchmark/benchmark.h>
@@ -97,5 +98,3 @@ BENCHMARK(BM_JpegEncode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-BENCHMARK_MAIN();
