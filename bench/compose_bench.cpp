@@ -108,24 +108,39 @@ void BM_MergeTranslucentLayer(benchmark::State& state) {
     VEL_SetLayerOptions(2, 0, 0, 0, nullptr);
 }
 
+constexpr int kCount = 1 << 16;
+
+// Random translucent source pixels and destinations (alpha never 0), made once.
+struct PixelPairs {
+    std::vector<uint16_t> src, dst;
+};
+const PixelPairs& pixel_pairs() {
+    static const PixelPairs pairs = [] {
+        PixelPairs p{std::vector<uint16_t>(kCount * 4), std::vector<uint16_t>(kCount * 4)};
+        std::mt19937 rng(11);
+        for (int i = 0; i < kCount * 4; ++i) {
+            p.src[size_t(i)] = uint16_t(rng());
+            p.dst[size_t(i)] = uint16_t(rng());
+        }
+        for (int i = 0; i < kCount; ++i) {
+            p.src[size_t(i) * 4 + 3] = uint16_t(1 + (rng() % 65535));
+            p.dst[size_t(i) * 4 + 3] = uint16_t(1 + (rng() % 65535));
+        }
+        return p;
+    }();
+    return pairs;
+}
+
 // The blend function alone over random translucent pixels onto opaque and translucent
 // destinations, for one representative mode of each class.
 void BM_BlendPixel(benchmark::State& state) {
     const int32_t mode = int32_t(state.range(0));
-    constexpr int kCount = 1 << 16;
-    std::mt19937 rng(11);
-    std::vector<uint16_t> src(kCount * 4), dst(kCount * 4), work(kCount * 4);
-    for (int i = 0; i < kCount * 4; ++i) {
-        src[size_t(i)] = uint16_t(rng());
-        dst[size_t(i)] = uint16_t(rng());
-    }
-    for (int i = 0; i < kCount; ++i) {
-        src[size_t(i) * 4 + 3] = uint16_t(1 + (rng() % 65535));
-        dst[size_t(i) * 4 + 3] = uint16_t(1 + (rng() % 65535));
-    }
+    const PixelPairs& pairs = pixel_pairs();
+    const std::vector<uint16_t>& src = pairs.src;
+    std::vector<uint16_t> work(pairs.dst.size());
     for (auto _ : state) {
         state.PauseTiming();
-        work = dst;
+        work = pairs.dst;
         state.ResumeTiming();
         for (int i = 0; i < kCount; ++i)
             vel::compose::blend_pixel(&src[size_t(i) * 4], 200, mode, nullptr, &work[size_t(i) * 4],
@@ -141,20 +156,12 @@ void BM_BlendPixel(benchmark::State& state) {
 // function above).
 void BM_MergeRow(benchmark::State& state) {
     const int32_t mode = int32_t(state.range(0));
-    constexpr int kCount = 1 << 16;
-    std::mt19937 rng(11);
-    std::vector<uint16_t> src(kCount * 4), dst(kCount * 4), work(kCount * 4);
-    for (int i = 0; i < kCount * 4; ++i) {
-        src[size_t(i)] = uint16_t(rng());
-        dst[size_t(i)] = uint16_t(rng());
-    }
-    for (int i = 0; i < kCount; ++i) {
-        src[size_t(i) * 4 + 3] = uint16_t(1 + (rng() % 65535));
-        dst[size_t(i) * 4 + 3] = uint16_t(1 + (rng() % 65535));
-    }
+    const PixelPairs& pairs = pixel_pairs();
+    const std::vector<uint16_t>& src = pairs.src;
+    std::vector<uint16_t> work(pairs.dst.size());
     for (auto _ : state) {
         state.PauseTiming();
-        work = dst;
+        work = pairs.dst;
         state.ResumeTiming();
         vel::compose::merge_row(src.data(), nullptr, work.data(), kCount, 200, mode, false);
         benchmark::DoNotOptimize(work.data());

@@ -106,6 +106,21 @@ VEL_AVX2 inline __m256i over_sum(__m256i d, __m256i ad, __m256i keep, __m256i k,
                             _mm256_srli_epi32(_mm256_mullo_epi32(k, s), 16));
 }
 
+// The alpha a painted pixel ends with: nA, or the alpha level when one is set; with the
+// blob lock, pixels whose old or new alpha is below 0x2000 keep their alpha.
+VEL_AVX2 inline __m256i written_alpha(const PlainConstants& c, __m256i ad, __m256i na,
+                                      __m256i painted) {
+    __m256i write = painted;
+    if (c.blob) {
+        const __m256i floor = _mm256_set1_epi32(0x2000);
+        const __m256i low =
+            _mm256_or_si256(_mm256_cmpgt_epi32(floor, ad), _mm256_cmpgt_epi32(floor, na));
+        write = _mm256_andnot_si256(low, write);
+    }
+    const __m256i value = c.level ? _mm256_set1_epi32(c.level_value) : na;
+    return _mm256_blendv_epi8(ad, value, write);
+}
+
 // Blends eight pixels at px with coverage v (natural pixel order).
 VEL_AVX2 inline void blend8(const PlainConstants& c, uint16_t* px, __m256i v_natural) {
     const __m256i zero = _mm256_setzero_si256();
@@ -147,17 +162,7 @@ VEL_AVX2 inline void blend8(const PlainConstants& c, uint16_t* px, __m256i v_nat
         out.g = _mm256_blendv_epi8(d.g, go, painted);
         out.b = _mm256_blendv_epi8(d.b, bo, painted);
     }
-    if (c.write_alpha) {
-        __m256i write = painted;
-        if (c.blob) {
-            const __m256i floor = _mm256_set1_epi32(0x2000);
-            const __m256i low =
-                _mm256_or_si256(_mm256_cmpgt_epi32(floor, ad), _mm256_cmpgt_epi32(floor, na));
-            write = _mm256_andnot_si256(low, write);
-        }
-        const __m256i value = c.level ? _mm256_set1_epi32(c.level_value) : na;
-        out.a = _mm256_blendv_epi8(d.a, value, write);
-    }
+    if (c.write_alpha) out.a = written_alpha(c, d.a, na, painted);
     store8(px, out);
 }
 
@@ -274,17 +279,7 @@ VEL_AVX2 inline void carried8(const CarriedConstants& c, uint16_t* px, uint16_t*
         out.g = _mm256_blendv_epi8(d.g, go, painted);
         out.b = _mm256_blendv_epi8(d.b, bo, painted);
     }
-    if (pc.write_alpha) {
-        __m256i write = painted;
-        if (pc.blob) {
-            const __m256i floor = _mm256_set1_epi32(0x2000);
-            const __m256i low =
-                _mm256_or_si256(_mm256_cmpgt_epi32(floor, d.a), _mm256_cmpgt_epi32(floor, na));
-            write = _mm256_andnot_si256(low, write);
-        }
-        const __m256i value = pc.level ? _mm256_set1_epi32(pc.level_value) : na;
-        out.a = _mm256_blendv_epi8(d.a, value, write);
-    }
+    if (pc.write_alpha) out.a = written_alpha(pc, d.a, na, painted);
     store8(px, out);
 }
 

@@ -6,15 +6,21 @@
 
 #include "brush/brush_planes.h"
 #include "engine/page.h"
+#include "engine/pixel_rows.h"
 
 namespace vel::brush {
 namespace {
 
 constinit ImageBrush g_brush;
 
-// Converts packed RGBA32 rows to RGBA64 by scaling each byte by 256.
-void widen_rows(const uint8_t* src, uint16_t* dst, size_t values) {
-    for (size_t i = 0; i < values; ++i) dst[i] = static_cast<uint16_t>(src[i] << 8);
+// Replaces `plane` with a packed RGBA32 picture widened to RGBA64 (every channel x 256,
+// transparent pixels keep their colour). False, with an empty plane, when the memory
+// cannot be had.
+bool widen_into(Plane<uint16_t>& plane, const uint8_t* rgba, int32_t width, int32_t height) {
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (!plane.allocate(pixels * 4)) return false;
+    engine::row_rgba32_all_to_rgba64(plane.data(), rgba, pixels);
+    return true;
 }
 
 bool allocate_square(Plane<uint16_t>& plane, int32_t side) {
@@ -50,9 +56,7 @@ bool load_image_brush_rgba32(const uint8_t* rgba, int32_t width, int32_t height,
     // allocation after this point leaves no image brush.
     ib.picture.reset();
     ib.width = ib.height = 0;
-    const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (!ib.picture.allocate(values)) return false;
-    widen_rows(rgba, ib.picture.data(), values);
+    if (!widen_into(ib.picture, rgba, width, height)) return false;
     ib.width = width;
     ib.height = height;
     return true;
@@ -65,9 +69,7 @@ bool load_image_brush_strip_rgba32(const uint8_t* rgba, int32_t width, int32_t h
     ib.strip_width = ib.strip_height = ib.frame_count = 0;
     ib.picture.reset();
     ib.width = ib.height = 0;
-    const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (!ib.strip.allocate(values)) return false;
-    widen_rows(rgba, ib.strip.data(), values);
+    if (!widen_into(ib.strip, rgba, width, height)) return false;
     ib.strip_width = width;
     ib.strip_height = height;
     ib.frame_count = width / height;

@@ -1,5 +1,6 @@
 // Image brush pictures from and to files, through the imaging layer.
 #include "brush/image_brush.h"
+#include "engine/pixel_rows.h"
 #include "imaging/picture_io.h"
 
 namespace vel::brush {
@@ -31,9 +32,7 @@ bool save_image_brush(const char* path) {
     pic.height = ib.height;
     pic.bpp = 4;
     pic.pixels.resize(ib.picture.size());
-    const uint16_t* src = ib.picture.data();
-    for (size_t i = 0; i < pic.pixels.size(); ++i)
-        pic.pixels[i] = static_cast<uint8_t>(src[i] >> 8);
+    engine::row_rgba64_to_rgba32(pic.pixels.data(), ib.picture.data(), ib.picture.size() / 4);
     imaging::WriteOptions opt;
     opt.has_resolution = true;
     opt.resolution = {2834.0, 2834.0, 1};  // pixels per metre: 72 dots per inch

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "brush/image_brush.h"
-#include "imaging/effects.h"
+#include "brush/picture_source.h"
+#include "engine/pixel_rows.h"
 #include "imaging/image.h"
 #include "imaging/resample.h"
 
@@ -16,15 +17,10 @@ imaging::ImageView bytes_view(const Plane<uint16_t>& plane, int32_t w, int32_t h
     return {reinterpret_cast<uint8_t*>(plane.data()), w, h, 8, static_cast<ptrdiff_t>(w) * 8};
 }
 
-// Rotates an RGBA32 picture in place with effect 51: slot 3 the angle, slot 4 the scale
-// in percent.
+// Rotation as the host sees it: a positive angle turns clockwise, so the effect gets
+// 360 - degrees.
 bool rotate_in_place(uint8_t* pixels, int32_t w, int32_t h, int32_t degrees) {
-    imaging::EffectRunner runner;
-    const int index = runner.add_effect(51);
-    if (index < 0) return false;
-    runner.set_value(index, 3, 360 - degrees);
-    runner.set_value(index, 4, 100);
-    return runner.execute_on_image(pixels, w, h);
+    return rotate_pixels(pixels, w, h, 360 - degrees);
 }
 
 }  // namespace
@@ -66,9 +62,7 @@ bool rotate_image_brush(int32_t degrees) {
         if (!ib.rotated && !ib.rotated.allocate(bytes)) return false;
         ib.rotation_width = w;
         ib.rotation_height = h;
-        const uint16_t* src = ib.sized.data();
-        uint8_t* dst = ib.unrotated.data();
-        for (size_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>(src[i] >> 8);
+        engine::row_rgba64_to_rgba32(ib.unrotated.data(), ib.sized.data(), bytes / 4);
         ib.rotation_valid = true;
     }
     const size_t count = bytes / 4;

@@ -76,11 +76,15 @@ bool shape_picture_from_file(const char* path, bool try_script, RgbaPicture& out
 
 bool rotate_picture(RgbaPicture& picture, int32_t degrees) {
     if (picture.pixels.empty()) return false;
+    return rotate_pixels(picture.pixels.data(), picture.width, picture.height, degrees);
+}
+
+bool rotate_pixels(uint8_t* pixels, int32_t w, int32_t h, int32_t degrees) {
     imaging::EffectRunner runner;
     const int index = runner.add_effect(kRotationEffect);
     if (index < 0 || !runner.set_value(index, 3, degrees) || !runner.set_value(index, 4, 100))
         return false;
-    return runner.execute_on_image(picture.pixels.data(), picture.width, picture.height);
+    return runner.execute_on_image(pixels, w, h);
 }
 
 bool resize_to_square(const uint8_t* src, int32_t w, int32_t h, uint8_t* dst, int32_t side) {

@@ -29,6 +29,8 @@ bool shape_picture_from_file(const char* path, bool try_script, RgbaPicture& out
 
 // Rotates the picture in place by `degrees` about its centre (same size, scale 100 %).
 bool rotate_picture(RgbaPicture& picture, int32_t degrees);
+// The same for packed w x h 4-byte pixels; every channel turns on its own.
+bool rotate_pixels(uint8_t* pixels, int32_t w, int32_t h, int32_t degrees);
 
 // Resizes a 4-channel picture to side x side: enlarging (side >= source width) by
 // interpolation, reducing by averaging. Width and height are resized independently.
