@@ -1,3 +1,4 @@
+#include "engine/host_buffer.h"
 #include "brush/blend_buffer.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ uint16_t* blend_pixels() {
 void copy_blend_buffer(int32_t x, int32_t y, const uint16_t* plane, int32_t c, int32_t flag) {
     const ToolSettings& s = settings();
     uint16_t* buffer = blend_pixels();
-    if (s.blend_strength == 0 || !plane || !buffer) return;
+    if (s.blend_strength == 0 || !plane || !engine::aligned16(plane) || !buffer) return;
     const int32_t side = usable_size();
     const size_t bstride = static_cast<size_t>(page().brush_size) * 4;
     const uint16_t* paint = s.color;

@@ -50,15 +50,20 @@ inline void direct_rule(const Dab& dab, int64_t v, const int64_t* src, int64_t* 
         return;
     }
     // Premultiplied "over" (32) and multiply (every other mode); k is the source weight.
+    // The premultiplied terms are carried exactly and divided once by nA, so that an
+    // opaque dab (k = 65535) replaces the colour and a colour painted over itself stays
+    // as it is at any coverage.
     const int64_t k = (v * as) / 65535;
     na = ((65535 - ad) * k) / 65535 + ad;
     for (int ch = 0; ch < 3; ++ch) {
-        const int64_t dp = (d[ch] * ad) >> 16;
-        const int64_t sp = (k * src[ch]) >> 16;
-        const int64_t sum =
-            dab.mode == 32 ? (dp * (65535 - k)) / 65535 + sp
-                           : (65535 - k) * dp / 65535 + (65535 - ad) * sp / 65535 + dp * sp / 65535;
-        out[ch] = sum * 65535 / na;
+        if (dab.mode == 32) {
+            // The destination keeps the weight nA - k, the exact remainder of nA.
+            out[ch] = (d[ch] * (na - k) + src[ch] * k) / na;
+        } else {
+            const int64_t dp = (d[ch] * ad) / 65535;
+            const int64_t sp = (k * src[ch]) / 65535;
+            out[ch] = ((65535 - k) * dp + (65535 - ad) * sp + dp * sp) / na;
+        }
     }
 }
 

@@ -4,8 +4,8 @@
 
 namespace vel::brush {
 
-// Every product below is of two values of at most 65535, and the channel sum t never
-// exceeds nA, so t x 65535 fits 32 bits as well.
+// Every product below is of two values of at most 65535, and the channel numerator
+// d x (nA - k) + s x k never exceeds 65535 x nA, so it fits 32 bits as well.
 void plain_row_scalar(const PlainConstants& c, const PlainRow& row) {
     uint16_t* px = row.px;
     const uint32_t sr = c.s[0], sg = c.s[1], sb = c.s[2], as = c.s[3];
@@ -23,20 +23,10 @@ void plain_row_scalar(const PlainConstants& c, const PlainRow& row) {
             // Premultiplied "over": k = V x As / 65535 of the source covers the destination.
             const uint32_t k = (v * as) / 65535u;
             na = ((65535u - ad) * k) / 65535u + ad;
-            const uint32_t keep = 65535u - k;
-            const uint32_t t0 = (((px[0] * ad) >> 16) * keep) / 65535u + ((k * sr) >> 16);
-            const uint32_t t1 = (((px[1] * ad) >> 16) * keep) / 65535u + ((k * sg) >> 16);
-            const uint32_t t2 = (((px[2] * ad) >> 16) * keep) / 65535u + ((k * sb) >> 16);
-            if (na == 65535u) {
-                o0 = t0;
-                o1 = t1;
-                o2 = t2;
-            } else {
-                const double reciprocal = 65535.0 / static_cast<double>(na);
-                o0 = scale_by_reciprocal(t0, reciprocal);
-                o1 = scale_by_reciprocal(t1, reciprocal);
-                o2 = scale_by_reciprocal(t2, reciprocal);
-            }
+            const double reciprocal = 1.0 / static_cast<double>(na);
+            o0 = over_channel(px[0], sr, k, na, reciprocal);
+            o1 = over_channel(px[1], sg, k, na, reciprocal);
+            o2 = over_channel(px[2], sb, k, na, reciprocal);
         }
         if (c.write_color) {
             px[0] = static_cast<uint16_t>(o0);

@@ -13,15 +13,23 @@ inline uint32_t div65535(uint32_t x) {
     return (x + (x >> 16) + 1) >> 16;
 }
 
-// Scaling by 65535 / nA, the last step of the normal mode, with one division per pixel:
-// q = trunc(t x (65535 / nA) + 1e-7) equals the integer quotient (t x 65535) / nA for
-// 0 <= t <= nA <= 65535. The two roundings (of 65535 / nA and of the product) move the
-// product by at most 65535 x 2^-52 < 2e-11, and the addition by less than 1e-11. When
-// the true quotient is an integer, the 1e-7 lifts any value just below it back over it;
-// otherwise the true quotient lies at least 1 / nA >= 1.5e-5 below the next integer, far
-// more than the error plus 1e-7. Checked for every such t and nA.
-inline uint32_t scale_by_reciprocal(uint32_t t, double reciprocal) {
-    return static_cast<uint32_t>(static_cast<double>(t) * reciprocal + 1e-7);
+// The normal mode's colour, n / nA for n = d x (nA - k) + s x k <= 65535 x nA, with one
+// division per pixel: q = trunc(n x (1 / nA) + 1e-7) equals the integer quotient n / nA
+// for 1 <= nA <= 65535. n < 2^32 is exact in double; the two roundings (of 1 / nA and of
+// the product) move the product by at most 65536 x 2^-52 < 2e-11, and the addition by
+// less than 1e-11. When the true quotient is an integer, the 1e-7 lifts any value just
+// below it back over it; otherwise the true quotient lies at least 1 / nA >= 1.5e-5 below
+// the next integer, far more than the error plus 1e-7. Checked by the tests over every
+// nA with the numerators nearest each multiple.
+inline uint32_t divide_by_reciprocal(uint32_t n, double reciprocal) {
+    return static_cast<uint32_t>(static_cast<double>(n) * reciprocal + 1e-7);
+}
+
+// One channel of the normal mode over a destination with alpha: the destination keeps
+// the weight nA - k, the source k.
+inline uint32_t over_channel(uint32_t d, uint32_t s, uint32_t k, uint32_t na, double reciprocal) {
+    const uint32_t n = d * (na - k) + s * k;
+    return na == 65535u ? div65535(n) : divide_by_reciprocal(n, reciprocal);
 }
 
 // Settings of one plain dab.

@@ -88,22 +88,23 @@ VEL_AVX2 inline void store8(uint16_t* px, const Channels& c) {
                         _mm256_shuffle_epi8(b, unpair_channels()));
 }
 
-// (t x 65535) / nA through the reciprocal, eight lanes.
-VEL_AVX2 inline __m256i scale8(__m256i t, __m256d rec_lo, __m256d rec_hi) {
-    const __m256d lift = _mm256_set1_pd(1e-7);
-    const __m128i lo = _mm256_cvttpd_epi32(
-        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(t)), rec_lo), lift));
-    const __m128i hi = _mm256_cvttpd_epi32(_mm256_add_pd(
-        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(t, 1)), rec_hi), lift));
-    return _mm256_set_m128i(hi, lo);
+// Unsigned 32-bit lanes to double: flip the sign bit, convert as signed, add 2^31 back.
+VEL_AVX2 inline __m256d u32_to_pd(__m128i x) {
+    return _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(x, _mm_set1_epi32(INT32_MIN))),
+                         _mm256_set1_pd(2147483648.0));
 }
 
-// One channel of the premultiplied "over": t = ((d x Ad) >> 16) x (65535 - k) / 65535 +
-// (k x s) >> 16.
-VEL_AVX2 inline __m256i over_sum(__m256i d, __m256i ad, __m256i keep, __m256i k, __m256i s) {
-    const __m256i dp = _mm256_srli_epi32(_mm256_mullo_epi32(d, ad), 16);
-    return _mm256_add_epi32(div65535_v(_mm256_mullo_epi32(dp, keep)),
-                            _mm256_srli_epi32(_mm256_mullo_epi32(k, s), 16));
+// One channel of the premultiplied "over" for eight lanes: (d x (nA - k) + s x k) / nA
+// through the reciprocal 1 / nA, as divide_by_reciprocal does for one.
+VEL_AVX2 inline __m256i over_channel8(__m256i d, __m256i s, __m256i rest, __m256i k,
+                                      __m256d rec_lo, __m256d rec_hi) {
+    const __m256i n = _mm256_add_epi32(_mm256_mullo_epi32(d, rest), _mm256_mullo_epi32(s, k));
+    const __m256d lift = _mm256_set1_pd(1e-7);
+    const __m128i lo = _mm256_cvttpd_epi32(
+        _mm256_add_pd(_mm256_mul_pd(u32_to_pd(_mm256_castsi256_si128(n)), rec_lo), lift));
+    const __m128i hi = _mm256_cvttpd_epi32(
+        _mm256_add_pd(_mm256_mul_pd(u32_to_pd(_mm256_extracti128_si256(n, 1)), rec_hi), lift));
+    return _mm256_set_m128i(hi, lo);
 }
 
 // The alpha a painted pixel ends with: nA, or the alpha level when one is set; with the
@@ -136,15 +137,15 @@ VEL_AVX2 inline void blend8(const PlainConstants& c, uint16_t* px, __m256i v_nat
 
     const __m256i vas = _mm256_mullo_epi32(v, as);
     const __m256i k = div65535_v(vas);
-    const __m256i keep = _mm256_sub_epi32(ones16, k);
     const __m256i na_over =
         _mm256_add_epi32(div65535_v(_mm256_mullo_epi32(_mm256_sub_epi32(ones16, ad), k)), ad);
+    const __m256i rest = _mm256_sub_epi32(na_over, k);
     // Lanes with nA = 0 (transparent destinations) give infinities that are never used.
-    const __m256d scale = _mm256_set1_pd(65535.0);
+    const __m256d one = _mm256_set1_pd(1.0);
     const __m256d rec_lo =
-        _mm256_div_pd(scale, _mm256_cvtepi32_pd(_mm256_castsi256_si128(na_over)));
+        _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_castsi256_si128(na_over)));
     const __m256d rec_hi =
-        _mm256_div_pd(scale, _mm256_cvtepi32_pd(_mm256_extracti128_si256(na_over, 1)));
+        _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_extracti128_si256(na_over, 1)));
     // A transparent destination takes the source colour and alpha (V x As) >> 16.
     const __m256i empty = _mm256_cmpeq_epi32(ad, zero);
     const __m256i na = _mm256_blendv_epi8(na_over, _mm256_srli_epi32(vas, 16), empty);
@@ -153,11 +154,11 @@ VEL_AVX2 inline void blend8(const PlainConstants& c, uint16_t* px, __m256i v_nat
     Channels out = d;
     if (c.write_color) {
         const __m256i ro =
-            _mm256_blendv_epi8(scale8(over_sum(d.r, ad, keep, k, sr), rec_lo, rec_hi), sr, empty);
+            _mm256_blendv_epi8(over_channel8(d.r, sr, rest, k, rec_lo, rec_hi), sr, empty);
         const __m256i go =
-            _mm256_blendv_epi8(scale8(over_sum(d.g, ad, keep, k, sg), rec_lo, rec_hi), sg, empty);
+            _mm256_blendv_epi8(over_channel8(d.g, sg, rest, k, rec_lo, rec_hi), sg, empty);
         const __m256i bo =
-            _mm256_blendv_epi8(scale8(over_sum(d.b, ad, keep, k, sb), rec_lo, rec_hi), sb, empty);
+            _mm256_blendv_epi8(over_channel8(d.b, sb, rest, k, rec_lo, rec_hi), sb, empty);
         out.r = _mm256_blendv_epi8(d.r, ro, painted);
         out.g = _mm256_blendv_epi8(d.g, go, painted);
         out.b = _mm256_blendv_epi8(d.b, bo, painted);

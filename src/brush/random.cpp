@@ -13,10 +13,28 @@ RandomState& random_state() {
     return g_random;
 }
 
+void RandomGenerator::advance(uint64_t steps) {
+    // (mul, add) is the map of 2^k steps; (total_mul, total_add) the steps taken so far.
+    uint32_t mul = kMultiplier, add = kIncrement;
+    uint32_t total_mul = 1, total_add = 0;
+    for (; steps; steps >>= 1) {
+        if (steps & 1) {
+            total_mul *= mul;
+            total_add = total_add * mul + add;
+        }
+        add = add * mul + add;
+        mul *= mul;
+    }
+    state = state * total_mul + total_add;
+}
+
 void make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length) {
     RandomState& r = g_random;
-    if (array.data && array.length == length && array.modulus == modulus && array.seed == r.seed)
+    if (array.data && array.length == length && array.modulus == modulus && array.seed == r.seed) {
+        r.generator.seed(r.seed);
+        r.generator.advance(length);
         return;
+    }
     frame::guard("MakeRandArrayByte Excpt", [&] {
         array.data.reset();
         array.length = 0;

@@ -14,9 +14,15 @@ struct RandomGenerator {
     uint32_t state = 0;
     void seed(uint32_t s) { state = s; }
     int32_t draw() {
-        state = state * 214013u + 2531011u;
+        state = state * kMultiplier + kIncrement;
         return static_cast<int32_t>((state >> 16) & 32767u);
     }
+    // Moves the state on by `steps` draws in logarithmic time: the composition of n steps
+    // is again a linear map state x A + C, found by repeated squaring.
+    void advance(uint64_t steps);
+
+    static constexpr uint32_t kMultiplier = 214013u;
+    static constexpr uint32_t kIncrement = 2531011u;
 };
 
 // A block of pseudo-random bytes: byte i = low 8 bits of (draw mod modulus).
@@ -41,7 +47,8 @@ RandomState& random_state();
 constexpr uint32_t kGritArrayLength = 1000000;
 
 // Makes (or keeps, when length, modulus and seed already match) a random byte array,
-// re-seeding the generator with the random seed first. On failure records
+// re-seeding the generator with the random seed first. A kept array leaves the generator
+// exactly where making it would have: re-seeded and moved on by the array's length. On failure records
 // "MakeRandArrayByte Excpt" and leaves the array without data.
 void make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length);
 void delete_random_array(RandomByteArray& array);

@@ -1,3 +1,4 @@
+#include "engine/host_buffer.h"
 #include "compose/merge.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ void merge_layer(int n, int m) {
 
 void merge_layer_into_rect(int n, uint16_t* dst, int x, int y, int width, int height) {
     const LayerRecord* layer = page_layer(n);
-    if (!layer || !dst) return;
+    if (!layer || !dst || !engine::aligned16(dst)) return;
     const Clipped c = clip_to_page(x, y, width, height);
     if (c.empty()) return;
     merge_clipped(*layer, n, c, dst, width);
@@ -151,7 +152,7 @@ void merge_layer_into(int n, uint16_t* dst) {
 }
 
 void merge_rect(uint16_t* dst, int x, int y, int width, int height) {
-    if (!dst || width <= 0 || height <= 0) return;
+    if (!dst || !engine::aligned16(dst) || width <= 0 || height <= 0) return;
     size_t count = 0, bytes = 0;
     if (!checked_size(static_cast<size_t>(width), static_cast<size_t>(height), &count) ||
         !checked_size(count, 8, &bytes))

@@ -1,3 +1,4 @@
+#include "engine/host_buffer.h"
 #include "compose/render.h"
 
 #include <algorithm>
@@ -306,6 +307,8 @@ int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {
     }
     out_cols = std::min<int64_t>(out_cols, v.view_width);
     out_rows = std::min<int64_t>(out_rows, v.view_height);
+    // Every output row must fit the host's pitch.
+    if (!engine::pitch_holds(row_bytes, out_cols, 3)) return 0;
 
     DisplayList list;
     build_display_list(list);

@@ -1,6 +1,7 @@
 // Single-pixel colour queries and the RGB24 pixel setter.
 #include <algorithm>
 
+#include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "engine/transfer.h"
 #include "history/history_state.h"
@@ -53,6 +54,7 @@ int mask_at(int x, int y) {
 
 int color_at(int x, int y, const uint16_t* plane) {
     const Page& pg = page();
+    if (!aligned16(plane)) return 0;
     return query(plane, pg.width, pg.height, pg.stride, x, y);
 }
 
@@ -71,7 +73,7 @@ int color_at_trace(int x, int y) { return query_layer(layer_if_present(kTraceSlo
 
 void set_pixel_rgb24(uint8_t* buffer, int row_bytes, int x, int y, int red, int green,
                      int blue) {
-    if (!buffer || !inside_page(x, y)) return;
+    if (!host_rows8(buffer, row_bytes, page().width, 3) || !inside_page(x, y)) return;
     uint8_t* p = buffer + int64_t{y} * row_bytes + int64_t{x} * 3;
     p[0] = static_cast<uint8_t>(red >> 8);
     p[1] = static_cast<uint8_t>(green >> 8);

@@ -1,7 +1,9 @@
 // Fills of the current layer and of host buffers.
+#include <algorithm>
 #include <cstring>
 
 #include "brush/texture.h"
+#include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "engine/pixel_rows.h"
 #include "engine/strength.h"
@@ -62,12 +64,16 @@ int clear_masked_alpha(int r, int g, int b, int a) {
     Plane<uint8_t> picture;
     if (!picture.allocate(pg.pixel_count() * 4)) return 0;
     clear_rgba32_buf(picture.data(), pg.width, pg.height, r, g, b, a);
-    load_rgba32(picture.data(), pg.width * 4, 1);
+    // The picture is page-sized: a current layer of another size is filled only where it
+    // overlaps the page, so that no row is read past the picture.
+    const LayerRecord* layer = current_layer();
+    load_rgba32_layer(picture.data(), pg.width * 4, pg.current_number, 0, 0,
+                      std::min(pg.width, layer->width), std::min(pg.height, layer->height), 1);
     return 1;
 }
 
 void clear_rgba64(uint16_t* dst, int row_bytes, int r, int g, int b, int a) {
-    if (!dst) return;
+    if (!host_rows16(dst, row_bytes, page().width)) return;
     const Page& pg = page();
     auto* base = reinterpret_cast<uint8_t*>(dst);
     for (int row = 0; row < pg.height; ++row)
@@ -85,7 +91,7 @@ void fill_rgba32_row(uint8_t* d, size_t count, int r, int g, int b, int a) {
 }  // namespace
 
 void clear_rgba32(uint8_t* dst, int row_bytes, int r, int g, int b, int a) {
-    if (!dst) return;
+    if (!host_rows8(dst, row_bytes, page().width, 4)) return;
     const Page& pg = page();
     for (int row = 0; row < pg.height; ++row)
         fill_rgba32_row(dst + int64_t{row} * row_bytes, size_t(pg.width), r, g, b, a);

@@ -1,4 +1,5 @@
 // The layer table: creating, deleting, selecting, configuring and swapping layers.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +17,9 @@ LayerRecord* current_layer() {
 }
 
 uint16_t opacity_from_percent(int percent) {
+    // Percentages outside 0..100 are limited to it: a weight above 256 or below 0 would
+    // make the merge mix beyond the layer's own colours.
+    percent = std::clamp(percent, 0, 100);
     return static_cast<uint16_t>(static_cast<int64_t>(percent * 2.56));
 }
 

@@ -22,7 +22,7 @@ void swap_layers(int a, int b);
 // The current layer when one is selected and still holds pixels; otherwise nullptr.
 LayerRecord* current_layer();
 
-// The opacity weight for a host percentage: trunc(percent x 2.56), kept in 16 bits.
+// The opacity weight for a host percentage limited to 0..100: trunc(percent x 2.56).
 uint16_t opacity_from_percent(int percent);
 
 void recompute_top_layer();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "brush/texture.h"
+#include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "engine/pixel_rows.h"
 #include "engine/strength.h"
@@ -81,7 +82,7 @@ LayerRecord* page_sized_current() {
 void load_rgba32_layer(const uint8_t* src, int row_bytes, int n, int x, int y, int width,
                        int height, int use_mask) {
     LayerRecord* layer = layer_if_present(n);
-    if (!layer || !src) return;
+    if (!layer || !host_rows8(src, row_bytes, width, 4)) return;
     const bool lock = layer->alpha_lock != 0;
     const bool masked = masking_applies(use_mask);
     const int64_t right = std::min<int64_t>(int64_t{x} + width, layer->width);
@@ -119,7 +120,7 @@ void load_rgba32(const uint8_t* src, int row_bytes, int use_mask) {
 void load_rgba32_layer_good(const uint8_t* src, int row_bytes, int n, int width, int height,
                             int use_mask, bool transparent_destination_case) {
     LayerRecord* layer = layer_if_present(n);
-    if (!layer || !src) return;
+    if (!layer || !host_rows8(src, row_bytes, width, 4)) return;
     const bool lock = layer->alpha_lock != 0;
     const bool masked = masking_applies(use_mask);
     const int w = std::min(width, layer->width);
@@ -151,7 +152,7 @@ void load_rgba32_layer_good(const uint8_t* src, int row_bytes, int n, int width,
 
 void load_rgb24(const uint8_t* src, int row_bytes, int use_mask) {
     LayerRecord* layer = page_sized_current();
-    if (!layer || !src) return;
+    if (!layer || !host_rows8(src, row_bytes, page().width, 3)) return;
     const Page& pg = page();
     const bool masked = masking_applies(use_mask);
     const StrengthSource strength;
@@ -173,7 +174,7 @@ void load_rgb24(const uint8_t* src, int row_bytes, int use_mask) {
 
 void load_rgb24_to_alpha(const uint8_t* src, int row_bytes, int use_mask) {
     LayerRecord* layer = page_sized_current();
-    if (!layer || !src) return;
+    if (!layer || !host_rows8(src, row_bytes, page().width, 3)) return;
     const Page& pg = page();
     const bool masked = masking_applies(use_mask);
     const StrengthSource strength;
@@ -190,12 +191,13 @@ void load_rgb24_to_alpha(const uint8_t* src, int row_bytes, int use_mask) {
 
 void load_bgr24(const uint8_t* src, int row_bytes, int width, int height) {
     LayerRecord* layer = current_layer();
-    if (!layer || !src) return;
+    if (!layer) return;
     const Page& pg = page();
     // Clipped to the page as given, and to the layer so that a layer of another size is
-    // never written outside.
+    // never written outside; the pitch must hold the part of a row that is read.
     const int w = std::min({width, pg.width, layer->width});
     const int h = std::min({height, pg.height, layer->height});
+    if (!host_rows8(src, row_bytes, w, 3)) return;
     for (int row = 0; row < h; ++row) {
         const uint8_t* s = src + int64_t{row} * row_bytes;
         uint16_t* d = layer->at(0, row);
@@ -210,7 +212,7 @@ void load_bgr24(const uint8_t* src, int row_bytes, int width, int height) {
 
 int set_rgba64_layer(const uint16_t* src, int row_bytes, int n) {
     LayerRecord* layer = layer_if_present(n);
-    if (!layer || !src || !covers_page(*layer)) return 0;
+    if (!layer || !covers_page(*layer) || !host_rows16(src, row_bytes, page().width)) return 0;
     const Page& pg = page();
     const size_t bytes = static_cast<size_t>(pg.width) * 8;
     const auto* s = reinterpret_cast<const uint8_t*>(src);
@@ -221,7 +223,7 @@ int set_rgba64_layer(const uint16_t* src, int row_bytes, int n) {
 
 void set_layer_data(const uint16_t* src, int n) {
     LayerRecord* layer = layer_if_present(n);
-    if (!layer || !src || !covers_page(*layer)) return;
+    if (!layer || !src || !aligned16(src) || !covers_page(*layer)) return;
     std::memcpy(layer->px(), src, page().pixel_count() * 8);
 }
 

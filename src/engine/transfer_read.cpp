@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "engine/pixel_rows.h"
 #include "engine/transfer.h"
@@ -27,7 +28,7 @@ void for_page_rows(const LayerRecord& layer, Dst* dst, int row_bytes, RowFn row_
 
 int get_rgba32_layer(uint8_t* dst, int row_bytes, int n) {
     LayerRecord* layer = page_sized(layer_if_present(n));
-    if (!layer || !dst) return 0;
+    if (!layer || !host_rows8(dst, row_bytes, page().width, 4)) return 0;
     for_page_rows(*layer, dst, row_bytes, row_rgba64_to_rgba32);
     return page().height;
 }
@@ -39,19 +40,19 @@ int get_rgba32(uint8_t* dst, int row_bytes) {
 
 void get_rgb24(uint8_t* dst, int row_bytes) {
     LayerRecord* layer = page_sized(current_layer());
-    if (!layer || !dst) return;
+    if (!layer || !host_rows8(dst, row_bytes, page().width, 3)) return;
     for_page_rows(*layer, dst, row_bytes, row_rgba64_to_rgb24);
 }
 
 void get_rgb24_from_alpha(uint8_t* dst, int row_bytes) {
     LayerRecord* layer = page_sized(current_layer());
-    if (!layer || !dst) return;
+    if (!layer || !host_rows8(dst, row_bytes, page().width, 3)) return;
     for_page_rows(*layer, dst, row_bytes, row_rgba64_alpha_to_rgb24);
 }
 
 void get_rgba64_layer(uint16_t* dst, int row_bytes, int n) {
     LayerRecord* layer = page_sized(layer_if_present(n));
-    if (!layer || !dst) return;
+    if (!layer || !host_rows16(dst, row_bytes, page().width)) return;
     for_page_rows(*layer, dst, row_bytes, [](uint16_t* d, const uint16_t* s, size_t count) {
         std::memcpy(d, s, count * 8);
     });
@@ -62,7 +63,7 @@ void get_rgba64_layer(uint16_t* dst, int row_bytes, int n) {
 void get_rgba64_layer_rect(uint16_t* dst, int row_bytes, int n, int x, int y, int width,
                            int height) {
     LayerRecord* layer = layer_if_present(n);
-    if (!layer || !dst) return;
+    if (!layer || width <= 0 || height <= 0 || !host_rows16(dst, row_bytes, width)) return;
     const Page& pg = page();
     const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int64_t x1 = std::min<int64_t>({int64_t{x} + width, pg.width, layer->width});
@@ -78,13 +79,30 @@ void get_rgba64_layer_rect(uint16_t* dst, int row_bytes, int n, int x, int y, in
 
 void get_layer_data(uint16_t* dst, int n) {
     LayerRecord* layer = page_sized(layer_if_present(n));
-    if (!layer || !dst) return;
+    if (!layer || !dst || !aligned16(dst)) return;
     std::memcpy(dst, layer->px(), page().pixel_count() * 8);
 }
 
+// The 16-bit to 8-bit converters shrink every pixel, so a buffer converted onto itself
+// (the same first byte) is walked forward: each row and pixel is read before anything
+// written lands on it, provided the destination's pitch is no larger than the source's.
+// Any other overlap of the two buffers cannot work and is refused.
+namespace {
+bool rect_converter_fits(const uint8_t* dst, int dst_row_bytes, int dst_bpp,
+                         const uint16_t* src, int src_row_bytes, int width, int height) {
+    if (width <= 0 || height <= 0 || !host_rows8(dst, dst_row_bytes, width, dst_bpp) ||
+        !host_rows16(src, src_row_bytes, width))
+        return false;
+    if (static_cast<const void*>(dst) == static_cast<const void*>(src))
+        return dst_row_bytes <= src_row_bytes;
+    return !overlaps(dst, span_bytes(dst_row_bytes, width, dst_bpp, height), src,
+                     span_bytes(src_row_bytes, width, 8, height));
+}
+}  // namespace
+
 void rgba64_to_rgba32_rect(uint8_t* dst, int dst_row_bytes, const uint16_t* src,
                            int src_row_bytes, int width, int height) {
-    if (!dst || !src || width <= 0 || height <= 0) return;
+    if (!rect_converter_fits(dst, dst_row_bytes, 4, src, src_row_bytes, width, height)) return;
     const auto* s = reinterpret_cast<const uint8_t*>(src);
     for (int row = 0; row < height; ++row)
         row_rgba64_to_rgba32(dst + int64_t{row} * dst_row_bytes,
@@ -94,7 +112,7 @@ void rgba64_to_rgba32_rect(uint8_t* dst, int dst_row_bytes, const uint16_t* src,
 
 void rgba64_to_rgb24_rect(uint8_t* dst, int dst_row_bytes, const uint16_t* src,
                           int src_row_bytes, int width, int height) {
-    if (!dst || !src || width <= 0 || height <= 0) return;
+    if (!rect_converter_fits(dst, dst_row_bytes, 3, src, src_row_bytes, width, height)) return;
     const auto* s = reinterpret_cast<const uint8_t*>(src);
     for (int row = 0; row < height; ++row)
         row_rgba64_to_rgb24(dst + int64_t{row} * dst_row_bytes,
@@ -102,17 +120,23 @@ void rgba64_to_rgb24_rect(uint8_t* dst, int dst_row_bytes, const uint16_t* src,
                             static_cast<size_t>(width));
 }
 
-// The cut-outs refuse rectangles that do not lie inside the source's rows.
+// The cut-outs refuse rectangles that do not lie inside the source's rows, and a packed
+// destination that overlaps the source.
 namespace {
-bool cut_fits(int x, int y, int width, int height, int src_width) {
-    return x >= 0 && y >= 0 && width > 0 && height > 0 && src_width > 0 &&
-           int64_t{x} + width <= src_width;
+bool cut_fits(const uint16_t* src, int x, int y, int width, int height, int src_width,
+              const uint8_t* dst, int dst_bpp) {
+    if (!src || !dst || !aligned16(src) || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        src_width <= 0 || int64_t{x} + width > src_width)
+        return false;
+    const size_t src_bytes = (size_t(y + int64_t{height} - 1) * size_t(src_width) +
+                              size_t(x) + size_t(width)) * 8;
+    return !overlaps(dst, size_t(width) * size_t(height) * size_t(dst_bpp), src, src_bytes);
 }
 }  // namespace
 
 void rgba64_cut_to_rgba32(const uint16_t* src, int x, int y, int width, int height,
                           int src_width, uint8_t* dst) {
-    if (!src || !dst || !cut_fits(x, y, width, height, src_width)) return;
+    if (!cut_fits(src, x, y, width, height, src_width, dst, 4)) return;
     for (int row = 0; row < height; ++row)
         row_rgba64_to_rgba32(dst + size_t(row) * size_t(width) * 4,
                              src + (size_t(y + row) * size_t(src_width) + size_t(x)) * 4,
@@ -121,41 +145,64 @@ void rgba64_cut_to_rgba32(const uint16_t* src, int x, int y, int width, int heig
 
 void rgba64_cut_to_rgb24(const uint16_t* src, int x, int y, int width, int height,
                          int src_width, uint8_t* dst) {
-    if (!src || !dst || !cut_fits(x, y, width, height, src_width)) return;
+    if (!cut_fits(src, x, y, width, height, src_width, dst, 3)) return;
     for (int row = 0; row < height; ++row)
         row_rgba64_to_rgb24(dst + size_t(row) * size_t(width) * 3,
                             src + (size_t(y + row) * size_t(src_width) + size_t(x)) * 4,
                             static_cast<size_t>(width));
 }
 
+// The packed converters between RGB24 and RGBA32 also work on a single buffer converted
+// in place (the same pointer for both): where the destination pixel is smaller they walk
+// forward, where it is larger backward, so that no pixel is overwritten before it is read.
+// Buffers that overlap in any other way are refused.
 namespace {
 size_t packed_count(int width, int height) {
     return (width > 0 && height > 0) ? size_t(width) * size_t(height) : 0;
 }
+
+bool packed_usable(const uint8_t* dst, size_t dst_bpp, const uint8_t* src, size_t src_bpp,
+                   size_t count) {
+    if (!dst || !src || count == 0) return false;
+    return dst == src || !overlaps(dst, count * dst_bpp, src, count * src_bpp);
+}
 }  // namespace
 
 void rgb_to_rgba(uint8_t* dst, int width, int height, const uint8_t* src) {
-    if (!dst || !src) return;
     const size_t count = packed_count(width, height);
-    for (size_t i = 0; i < count; ++i) std::memcpy(dst + i * 4, src + i * 3, 3);
+    if (!packed_usable(dst, 4, src, 3, count)) return;
+    for (size_t i = count; i-- > 0;) {
+        const uint8_t r = src[i * 3], g = src[i * 3 + 1], b = src[i * 3 + 2];
+        dst[i * 4] = r;
+        dst[i * 4 + 1] = g;
+        dst[i * 4 + 2] = b;
+    }
 }
 
 void rgba_to_rgb(uint8_t* dst, int width, int height, const uint8_t* src) {
-    if (!dst || !src) return;
     const size_t count = packed_count(width, height);
-    for (size_t i = 0; i < count; ++i) std::memcpy(dst + i * 3, src + i * 4, 3);
+    if (!packed_usable(dst, 3, src, 4, count)) return;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t r = src[i * 4], g = src[i * 4 + 1], b = src[i * 4 + 2];
+        dst[i * 3] = r;
+        dst[i * 3 + 1] = g;
+        dst[i * 3 + 2] = b;
+    }
 }
 
 void rgba_alpha_to_rgb(uint8_t* dst, int width, int height, const uint8_t* src) {
-    if (!dst || !src) return;
     const size_t count = packed_count(width, height);
-    for (size_t i = 0; i < count; ++i) dst[i * 3] = dst[i * 3 + 1] = dst[i * 3 + 2] = src[i * 4 + 3];
+    if (!packed_usable(dst, 3, src, 4, count)) return;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t a = src[i * 4 + 3];
+        dst[i * 3] = dst[i * 3 + 1] = dst[i * 3 + 2] = a;
+    }
 }
 
 void rgb_to_rgba_alpha(uint8_t* dst, int width, int height, const uint8_t* src) {
-    if (!dst || !src) return;
     const size_t count = packed_count(width, height);
-    for (size_t i = 0; i < count; ++i) {
+    if (!packed_usable(dst, 4, src, 3, count)) return;
+    for (size_t i = count; i-- > 0;) {
         const uint8_t* s = src + i * 3;
         dst[i * 4 + 3] = static_cast<uint8_t>((uint32_t{s[0]} + s[1] + s[2]) / 3);
     }

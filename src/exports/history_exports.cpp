@@ -1,6 +1,7 @@
 // Undo history, run-length lines and compressed layers.
 #include <cstddef>
 
+#include "engine/host_buffer.h"
 #include "engine/frame.h"
 #include "history/history_ops.h"
 #include "history/history_state.h"
@@ -70,39 +71,39 @@ int32_t VEL_GetColorAtHistory(int32_t x, int32_t y) {
 
 int32_t VEL_RLECompressRGBA64ToRGBA32(const uint16_t* src, uint8_t* dst, int32_t count) {
     return frame::shield(0, [&] {
-        if (!src || !dst) return 0;
+        if (!src || !dst || !engine::aligned16(src)) return 0;
         return static_cast<int32_t>(history::encode_rgba(src, dst, count_of(count)));
     });
 }
 uint16_t* VEL_RLEUncompressRGBA32ToRGBA64(const uint8_t* src, uint16_t* dst, int32_t count) {
     return frame::shield(dst, [&] {
-        if (!src || !dst) return dst;
+        if (!src || !dst || !engine::aligned16(dst)) return dst;
         return dst + 4 * history::decode_rgba(src, history::kUnboundedSource, dst, count_of(count));
     });
 }
 int32_t VEL_RLEUncompressRGBA32ToRGBA64Bounded(const uint8_t* src, int32_t srcBytes, uint16_t* dst,
                                                int32_t count) {
     return frame::shield(0, [&] {
-        if (!src || !dst) return 0;
+        if (!src || !dst || !engine::aligned16(dst)) return 0;
         return static_cast<int32_t>(
             history::decode_rgba(src, count_of(srcBytes), dst, count_of(count)));
     });
 }
 int32_t VEL_RLECompressG16ToG8(const uint16_t* src, uint8_t* dst, int32_t count) {
     return frame::shield(0, [&] {
-        if (!src || !dst) return 0;
+        if (!src || !dst || !engine::aligned16(src)) return 0;
         return static_cast<int32_t>(history::encode_mask(src, dst, count_of(count)));
     });
 }
 void VEL_RLEUncompressG8ToG16(const uint8_t* src, uint16_t* dst, int32_t count) {
     frame::shield([&] {
-        if (src && dst) history::decode_mask(src, history::kUnboundedSource, dst, count_of(count));
+        if (src && dst && engine::aligned16(dst)) history::decode_mask(src, history::kUnboundedSource, dst, count_of(count));
     });
 }
 int32_t VEL_RLEUncompressG8ToG16Bounded(const uint8_t* src, int32_t srcBytes, uint16_t* dst,
                                         int32_t count) {
     return frame::shield(0, [&] {
-        if (!src || !dst) return 0;
+        if (!src || !dst || !engine::aligned16(dst)) return 0;
         return static_cast<int32_t>(
             history::decode_mask(src, count_of(srcBytes), dst, count_of(count)));
     });

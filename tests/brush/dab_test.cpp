@@ -19,9 +19,9 @@ TEST_F(BrushTest, OpaqueReplaceKeepsFullAlpha) {
     fill(2, 0x1000, 0x2000, 0x3000, 0xffff);
     VEL_DrawDabGrit(kCx, kCy, 0xff00, 0x80ff, 0);
     const uint16_t* p = px(2, kCx, kCy);
-    // k = 65535 and nA = 65535: each channel is (65535 x s) >> 16, one unit below s.
-    EXPECT_EQ(p[0], (65535u * 0xff00u) >> 16);
-    EXPECT_EQ(p[1], (65535u * 0x8000u) >> 16);  // the low byte of the argument is cleared
+    // k = 65535 and nA = 65535: an opaque dab replaces the colour exactly.
+    EXPECT_EQ(p[0], 0xff00);
+    EXPECT_EQ(p[1], 0x8000);  // the low byte of the argument is cleared
     EXPECT_EQ(p[2], 0);
     EXPECT_EQ(p[3], 0xffff);
     EXPECT_EQ(settings().color[1], 0x8000);
@@ -75,7 +75,7 @@ TEST_F(BrushTest, AlphaWriteRuleByLayer) {
         VEL_DrawDabGrit(kCx, kCy, 0xff00, 0, 0);
         const uint16_t* target =
             c.paint_layer ? vel::brush::paint_layer()->at(kCx, kCy) : px(c.layer, kCx, kCy);
-        EXPECT_EQ(target[0], (65535u * 0xff00u) >> 16);  // colour always written
+        EXPECT_EQ(target[0], 0xff00);  // colour always written
         EXPECT_EQ(target[3] != 0x8000, c.alpha_changes) << c.layer << " " << c.paint_layer;
         VEL_DeletePaintLayer();
         VEL_SetLayerOptions(c.layer, 0, 0, 0, nullptr);
@@ -530,14 +530,14 @@ TEST_F(BrushTest, WorkedRuleResults) {
         uint16_t dest[4], paint[3], expected[4];
     };
     const Case cases[] = {
-        // multiply: dp = sp = 32767, 32767 x 32767 / 65535 = 16383
+        // multiply: dp = sp = 32768 x 65535 / 65535 = 32768, 32768 x 32768 / 65535 = 16384
         {"multiply",
          33,
          0,
          1.0f,
          {0x8000, 0x8000, 0x8000, 0xffff},
          {0x8000, 0x8000, 0x8000},
-         {16383, 16383, 16383, 0xffff}},
+         {16384, 16384, 16384, 0xffff}},
         // darken at half coverage (V = 32767): min gives 0x2000, then
         // ((((0x2000 V) >> 8) + (((65536 - V) 0x2000) >> 8)) >> 8) + 1 = 8193, alpha 65534
         {"darken half",
@@ -604,4 +604,66 @@ TEST_F(BrushTest, RandomBankModesDrawOncePerPaintedPixel) {
     for (int i = 0; i < 9; ++i) g.draw();
     EXPECT_EQ(vel::brush::random_state().generator.state, g.state);
     EXPECT_EQ(px(2, kCx, kCy)[0], 0);  // dark source: bank 0, black
+}
+
+TEST_F(BrushTest, SameSeededStrokeTwiceInOneProcess) {
+    // The second stroke finds the jitter arrays already made for the same seed; the
+    // generator must still stand where a fresh build of them would leave it.
+    jittered_stroke();
+    const std::vector<uint16_t> first = pixels(2);
+    const uint32_t state_after = vel::brush::random_state().generator.state;
+    fill(2, 0, 0, 0, 0);
+    jittered_stroke();
+    EXPECT_EQ(vel::brush::random_state().generator.state, state_after);
+    EXPECT_TRUE(pixels(2) == first);
+}
+
+TEST(RandomGenerator, AdvanceEqualsThatManyDraws) {
+    for (uint32_t seed : {0u, 1u, 1234u, 0xdeadbeefu}) {
+        for (uint64_t steps : {0ull, 1ull, 2ull, 3ull, 1000ull, 65537ull, 1000000ull}) {
+            vel::brush::RandomGenerator drawn, jumped;
+            drawn.seed(seed);
+            jumped.seed(seed);
+            for (uint64_t i = 0; i < steps; ++i) drawn.draw();
+            jumped.advance(steps);
+            EXPECT_EQ(jumped.state, drawn.state) << seed << " " << steps;
+        }
+    }
+}
+
+TEST_F(BrushTest, OpaquePaintReplacesAndPaintOverItselfChangesNothing) {
+    // Opaque white over any colour and alpha reads back as 255, and a thousand light
+    // dabs of a colour over that same colour leave it as it was, in every dab kernel.
+    for (vel::brush::DabKernel kernel : {vel::brush::DabKernel::General,
+                                         vel::brush::DabKernel::Scalar,
+                                         vel::brush::DabKernel::Vector}) {
+        vel::brush::set_dab_kernel(kernel);
+        round_tool(21);
+        for (uint16_t alpha : {uint16_t{0xffff}, uint16_t{0x8000}, uint16_t{0x0101}}) {
+            fill(2, 0x1234, 0x8000, 0xfe00, alpha);
+            VEL_DrawDabGrit(kCx, kCy, 0xff00, 0xff00, 0xff00);
+            std::vector<uint8_t> rgba(kW * kH * 4);
+            ASSERT_EQ(VEL_GetRGBA32Layer(rgba.data(), kW * 4, 2), kH);
+            const uint8_t* centre = &rgba[(kCy * kW + kCx) * 4];
+            EXPECT_EQ(centre[0], 255) << alpha;
+            EXPECT_EQ(centre[1], 255) << alpha;
+            EXPECT_EQ(centre[2], 255) << alpha;
+            EXPECT_EQ(centre[3], 255) << alpha;
+        }
+        for (uint16_t alpha : {uint16_t{0xffff}, uint16_t{0xc000}}) {
+            fill(2, 0x6400, 0x9600, 0xc800, alpha);
+            VEL_SetSize(21);
+            VEL_SetAlpha(3);
+            VEL_SetTool(1.0f, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, 0, "", "", 0);
+            for (int i = 0; i < 1000; ++i)
+                VEL_DrawDabGrit(kCx + i % 5, kCy + i % 3, 0x6400, 0x9600, 0xc800);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const uint16_t* p = px(2, x, y);
+                    ASSERT_EQ(p[0], 0x6400) << x << "," << y;
+                    ASSERT_EQ(p[1], 0x9600) << x << "," << y;
+                    ASSERT_EQ(p[2], 0xc800) << x << "," << y;
+                }
+        }
+    }
 }
