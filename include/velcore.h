@@ -9,6 +9,16 @@
  * Pixel formats: layers are RGBA64 (four 16-bit channels, an 8-bit value v is v x 256).
  * Host buffers are RGBA32 (R, G, B, A bytes), RGB24 (R, G, B) or BGR24 (B, G, R), row 0
  * first, described by a pointer and a row pitch in bytes (rowBytes) or packed.
+ *
+ * Row pitches: a pitch must hold a whole row (at least width x bytes per pixel, where the
+ * width is the page's for page-sized buffers) and must not be negative; 16-bit buffers
+ * (uint16_t*, RGBA64 at 8 bytes per pixel) must start on a 2-byte boundary and have an
+ * even pitch. A call given anything else does nothing and returns 0 where it has a result.
+ * The packed converters between RGB24 and RGBA32 (VEL_RGBToRGBA, VEL_RGBAToRGB,
+ * VEL_RGBAlphaToRGB, VEL_RGBToRGBAlpha) and the RGBA64 to RGBA32/RGB24 converters work in
+ * place (the same pointer as source and destination; for the RGBA64 converters with a
+ * destination pitch no larger than the source's); buffers that overlap in any other way
+ * are refused.
  */
 #ifndef VELCORE_H
 #define VELCORE_H
@@ -95,7 +105,7 @@ VEL_API void VEL_SetLayer(int32_t n);
 VEL_API int32_t VEL_GetLayerNum(void);
 /** How many slots hold pixels. */
 VEL_API int32_t VEL_GetLayerCount(void);
-/** Sets visibility, alpha lock, opacity (percent) and blend mode (by display name). */
+/** Sets visibility, alpha lock, opacity (percent, limited to 0..100) and blend mode (by display name). */
 VEL_API void VEL_SetLayerOptions(int32_t n, int32_t visible, int32_t alphaLock,
                                  int32_t opacityPercent, const char* blendModeName);
 /** Exchanges two complete layer records. */

@@ -1,5 +1,6 @@
 #include "engine/frame.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "platform/system.h"
@@ -9,7 +10,10 @@ namespace {
 
 char g_last_error[kLastErrorSize];
 char g_start_dir[kStartDirSize];
-volatile bool g_display_changed = false;
+// Raised from the platform's notifier, which may run on another thread or in a signal
+// handler: an atomic flag, taken and cleared in one exchange.
+std::atomic<bool> g_display_changed{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 void* g_host_window = nullptr;
 
 // Library load: the platform's display-change notifier raises our flag.
@@ -37,13 +41,9 @@ void set_start_dir(const char* dir) {
 
 const char* start_dir() { return g_start_dir; }
 
-void raise_display_changed() { g_display_changed = true; }
+void raise_display_changed() { g_display_changed.store(true, std::memory_order_release); }
 
-bool take_display_changed() {
-    const bool was = g_display_changed;
-    g_display_changed = false;
-    return was;
-}
+bool take_display_changed() { return g_display_changed.exchange(false, std::memory_order_acq_rel); }
 
 void* host_window() { return g_host_window; }
 void set_host_window(void* window) { g_host_window = window; }
