@@ -206,6 +206,9 @@ int color_at_merged(int x, int y) {
 void load_rgba32_layer_merged(uint8_t* src, int n, int width, int height, int use_mask) {
     LayerRecord* layer = page_layer(n);
     if (!layer || !src) return;
+    // The source is page-sized: a width or height beyond the page would make the weighting
+    // walk rows past its end.
+    if (width > page().width || height > page().height) return;
     if (use_mask) weight_rgba32_by_mask_and_texture(src, width, height);
     clear_layer_through_mask(*layer);
     merge_rgba32(src, *layer, kNormal, 0, 255, layer->alpha_lock != 0);

@@ -279,3 +279,17 @@ TEST_F(HostBufferTest, MaskedAlphaFillOfALayerSmallerThanThePage) {
     EXPECT_EQ(l.at(l.width - 1, l.height - 1)[0], 200 * 256);
     vel::mask::state().enabled = 0;
 }
+
+TEST_F(HostBufferTest, MergedLoadRefusesASizeBeyondThePageSizedSource) {
+    vel::mask::state().enabled = 1;
+    std::vector<uint8_t> src = solid_rgba32(kW, kH, 1, 2, 3, 255);
+    const std::vector<uint8_t> src_before = src;
+    const std::vector<uint16_t> before = layer_pixels(2);
+    VEL_LoadRGBA32Layer_BAD(src.data(), 0, 2, kW * 3, kH, 1);
+    VEL_LoadRGBA32Layer_BAD(src.data(), 0, 2, kW, kH + 1, 1);
+    EXPECT_TRUE(src == src_before);
+    EXPECT_TRUE(layer_pixels(2) == before);
+    VEL_LoadRGBA32Layer_BAD(src.data(), 0, 2, kW, kH, 1);
+    EXPECT_EQ(page().layers[2].at(kW - 1, kH - 1)[2], 3 * 256);
+    vel::mask::state().enabled = 0;
+}
