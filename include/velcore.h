@@ -25,6 +25,12 @@
 
 #include <stdint.h>
 
+/* The version of this header; VEL_GetVersion() gives the library's. The shared library's
+ * SONAME changes with the major version. */
+#define VELCORE_VERSION_MAJOR 0
+#define VELCORE_VERSION_MINOR 2
+#define VELCORE_VERSION_PATCH 0
+
 #if defined(__GNUC__) || defined(__clang__)
 #define VEL_API __attribute__((visibility("default")))
 #else
@@ -37,6 +43,8 @@ extern "C" {
 
 /* ---- Frame and system queries ------------------------------------------------------ */
 
+/** The library's version as "MAJOR.MINOR.PATCH" (a static string; never null, never freed). */
+VEL_API const char* VEL_GetVersion(void);
 /** Stores the start directory (ignored when 1024 characters or longer). */
 VEL_API void VEL_SetStartDir(const char* dir);
 /** Stores at most 511 characters of text as the last error. */

@@ -17,6 +17,12 @@ int32_t mib(uint64_t bytes) { return static_cast<int32_t>(bytes >> 20); }
 
 extern "C" {
 
+#define VEL_STRINGIFY2(x) #x
+#define VEL_STRINGIFY(x) VEL_STRINGIFY2(x)
+const char* VEL_GetVersion(void) {
+    return VEL_STRINGIFY(VELCORE_VERSION_MAJOR) "." VEL_STRINGIFY(
+        VELCORE_VERSION_MINOR) "." VEL_STRINGIFY(VELCORE_VERSION_PATCH);
+}
 void VEL_SetStartDir(const char* dir) { frame::set_start_dir(dir); }
 void VEL_SetLastError(const char* text) { frame::set_last_error(text); }
 const char* VEL_GetLastError(void) { return frame::last_error(); }
