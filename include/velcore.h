@@ -51,6 +51,11 @@ VEL_API void VEL_SetStartDir(const char* dir);
 VEL_API void VEL_SetLastError(const char* text);
 /** The last error text; it persists until the next failure. */
 VEL_API const char* VEL_GetLastError(void);
+/** Why the last refused call was refused, in a short sentence ("layer 70 is outside
+ * 0..63"); "" when there is nothing to tell. A call that completes clears the message left
+ * by an earlier call of its own family (the groups of this header). Static storage: valid
+ * until the next call; never null. */
+VEL_API const char* VEL_GetLastErrorDetail(void);
 /** 1 if the display changed (or the machine resumed) since the last call, then clears it. */
 VEL_API int32_t VEL_IsDisplayChanged(void);
 /** System colour of button faces, 0x00BBGGRR. */

@@ -1,3 +1,4 @@
+#include "engine/error_detail.h"
 #include "brush/image_brush.h"
 
 #include <algorithm>
@@ -50,7 +51,12 @@ void release_image_brush() {
 }
 
 bool load_image_brush_rgba32(const uint8_t* rgba, int32_t width, int32_t height, int32_t b) {
-    if (!rgba || width <= 0 || height <= 0 || width > b || height > b) return false;
+    if (!rgba || width <= 0 || height <= 0) return false;
+    if (width > b || height > b) {
+        frame::refuse("a picture of %d x %d is larger than the maximum brush size %d", width,
+                      height, b);
+        return false;
+    }
     ImageBrush& ib = g_brush;
     // The new picture fits: the old one goes first, as the host expects; a failed
     // allocation after this point leaves no image brush.
@@ -63,7 +69,11 @@ bool load_image_brush_rgba32(const uint8_t* rgba, int32_t width, int32_t height,
 }
 
 bool load_image_brush_strip_rgba32(const uint8_t* rgba, int32_t width, int32_t height, int32_t b) {
-    if (!rgba || width <= 0 || height <= 0 || height > b) return false;
+    if (!rgba || width <= 0 || height <= 0) return false;
+    if (height > b) {
+        frame::refuse("a strip %d pixels high is higher than the maximum brush size %d", height, b);
+        return false;
+    }
     ImageBrush& ib = g_brush;
     ib.strip.reset();
     ib.strip_width = ib.strip_height = ib.frame_count = 0;

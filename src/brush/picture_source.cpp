@@ -1,3 +1,4 @@
+#include "engine/error_detail.h"
 #include "brush/picture_source.h"
 
 #include "imaging/convert.h"
@@ -47,8 +48,14 @@ bool grit_picture_from_file(const char* path, GreyPicture& out) {
                 imaging::overlay(canvas.view(), picture.view(), x, y, 1.0);
         return grey_of(canvas, out);
     }
-    if (is_script) return false;
-    if (!imaging::read_picture(path, picture, 4)) return false;
+    if (is_script) {
+        frame::refuse("grit script %.300s draws no picture", path);
+        return false;
+    }
+    if (!imaging::read_picture(path, picture, 4)) {
+        frame::refuse("cannot read grit picture %.300s: %s", path, imaging::picture_error());
+        return false;
+    }
     return grey_of(picture, out);
 }
 
@@ -60,14 +67,20 @@ bool shape_picture_from_file(const char* path, bool try_script, RgbaPicture& out
         const bool drawn = script_picture(path, picture, &is_script);
         // A file that is a script is never read as a picture, even when drawing failed.
         if (is_script) {
-            if (!drawn) return false;
+            if (!drawn) {
+                frame::refuse("brush shape script %.300s draws no picture", path);
+                return false;
+            }
             out.pixels = std::move(picture.pixels);
             out.width = picture.width;
             out.height = picture.height;
             return true;
         }
     }
-    if (!imaging::read_picture(path, picture, 4)) return false;
+    if (!imaging::read_picture(path, picture, 4)) {
+        frame::refuse("cannot read brush shape picture %.300s: %s", path, imaging::picture_error());
+        return false;
+    }
     out.pixels = std::move(picture.pixels);
     out.width = picture.width;
     out.height = picture.height;

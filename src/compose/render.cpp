@@ -281,7 +281,10 @@ int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {
     if (!engine::current_layer()) return 0;
     const Page& pg = page();
     const ViewState& v = view();
-    if (!dst || width <= 0 || height <= 0 || v.view_width <= 0 || v.view_height <= 0) return 1;
+    // Refused (0): nowhere to draw, or no view size yet. Otherwise 1, also when the
+    // rectangle holds no page pixel and nothing is written.
+    if (!dst || v.view_width <= 0 || v.view_height <= 0) return 0;
+    if (width <= 0 || height <= 0) return 1;
     // The rectangle's part inside the page; its first pixel goes to the buffer's first.
     const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int64_t w = std::min<int64_t>(int64_t{x} + width, pg.width) - x0;

@@ -7,7 +7,7 @@ namespace {
 // Applies `op` to every alpha value of layer n, walking the layer's own size.
 template <class Op>
 void for_each_alpha(int n, Op op) {
-    LayerRecord* layer = layer_if_present(n);
+    LayerRecord* layer = host_layer(n);
     if (!layer) return;
     for (int y = 0; y < layer->height; ++y) {
         uint16_t* p = layer->at(0, y) + 3;
@@ -33,7 +33,7 @@ void set_layer_alpha(int n, int alpha) {
 }
 
 void normalize_layer_alpha(int n) {
-    LayerRecord* layer = layer_if_present(n);
+    LayerRecord* layer = host_layer(n);
     if (!layer) return;
     const uint32_t opacity = layer->opacity;
     for_each_alpha(n, [opacity](uint16_t a) { return static_cast<uint16_t>((a * opacity) >> 8); });

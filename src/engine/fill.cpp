@@ -15,15 +15,10 @@ namespace {
 
 uint16_t from_byte(int v) { return static_cast<uint16_t>(v << 8); }
 
-LayerRecord* page_sized_current() {
-    LayerRecord* layer = current_layer();
-    return (layer && covers_page(*layer)) ? layer : nullptr;
-}
-
 }  // namespace
 
 void clear(int r, int g, int b, int a) {
-    LayerRecord* layer = current_layer();
+    LayerRecord* layer = host_current_layer();
     if (!layer) return;
     for (int row = 0; row < layer->height; ++row)
         row_fill_rgba64(layer->at(0, row), static_cast<size_t>(layer->width), from_byte(r),
@@ -33,7 +28,7 @@ void clear(int r, int g, int b, int a) {
 void clear_masked(int r, int g, int b, int a) {
     const uint16_t* mask_values = mask::active_plane();
     if (!mask::state().enabled || !mask_values) return clear(r, g, b, a);
-    LayerRecord* layer = page_sized_current();
+    LayerRecord* layer = host_page_current();
     if (!layer) return;
     const Page& pg = page();
     const uint8_t rgb[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g),
@@ -55,7 +50,7 @@ void clear_masked(int r, int g, int b, int a) {
 }
 
 int clear_masked_alpha(int r, int g, int b, int a) {
-    if (!current_layer()) return 0;
+    if (!host_current_layer()) return 0;
     if (!mask::state().enabled) {
         clear(r, g, b, a);
         return 1;

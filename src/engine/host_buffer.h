@@ -19,15 +19,12 @@ inline bool aligned16(const void* p, int64_t row_bytes = 0) {
     return (reinterpret_cast<uintptr_t>(p) & 1u) == 0 && (row_bytes & 1) == 0;
 }
 
-// An 8-bit host buffer of `height` rows of `width` pixels with pitch `row_bytes`.
-inline bool host_rows8(const void* p, int64_t row_bytes, int64_t width, int bytes_per_pixel) {
-    return p && pitch_holds(row_bytes, width, bytes_per_pixel);
-}
+// An 8-bit host buffer of rows of `width` pixels with pitch `row_bytes`; a refusal says
+// what is wrong with it.
+bool host_rows8(const void* p, int64_t row_bytes, int64_t width, int bytes_per_pixel);
 
 // A 16-bit (RGBA64, 8 bytes per pixel) host buffer with pitch `row_bytes`.
-inline bool host_rows16(const void* p, int64_t row_bytes, int64_t width) {
-    return p && aligned16(p, row_bytes) && pitch_holds(row_bytes, width, 8);
-}
+bool host_rows16(const void* p, int64_t row_bytes, int64_t width);
 
 // The bytes a buffer of `height` rows spans: every row but the last at the full pitch,
 // the last only as wide as its pixels.

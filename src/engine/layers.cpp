@@ -5,6 +5,7 @@
 
 #include "brush/texture.h"
 #include "compose/blend_modes.h"
+#include "engine/error_detail.h"
 #include "engine/frame.h"
 #include "engine/page_ops.h"
 #include "history/history_state.h"
@@ -14,6 +15,22 @@ namespace vel::engine {
 LayerRecord* current_layer() {
     LayerRecord* layer = page().current;
     return (layer && layer->has_pixels()) ? layer : nullptr;
+}
+
+LayerRecord* host_current_layer() {
+    LayerRecord* layer = current_layer();
+    if (!layer) frame::refuse("no current layer (create a layer and select it with VEL_SetLayer)");
+    return layer;
+}
+
+LayerRecord* host_page_current() {
+    LayerRecord* layer = host_current_layer();
+    if (layer && !covers_page(*layer)) {
+        frame::refuse("the current layer is %d x %d, not the page's %d x %d", layer->width,
+                      layer->height, page().width, page().height);
+        return nullptr;
+    }
+    return layer;
 }
 
 uint16_t opacity_from_percent(int percent) {
@@ -36,7 +53,10 @@ void recompute_top_layer() {
 
 int create_layer(int n, int width, int height) {
     return frame::guard("CreateLayer Excpt", 0, [&] {
-        if (!valid_layer_number(n)) return 0;
+        if (!valid_layer_number(n)) {
+            frame::refuse("layer %d is outside 0..%d", n, kLayerSlots - 1);
+            return 0;
+        }
         LayerRecord& layer = page().layers[static_cast<size_t>(n)];
         if (layer.has_pixels() && (layer.width != width || layer.height != height))
             layer.pixels.reset();
@@ -45,6 +65,7 @@ int create_layer(int n, int width, int height) {
         layer.stride = width * 4;
         // A layer needs a positive size; the pixel count must fit the address space.
         if (width <= 0 || height <= 0) {
+            frame::refuse("layer size %d x %d is not positive", width, height);
             layer.pixels.reset();
             return 0;
         }
@@ -53,7 +74,11 @@ int create_layer(int n, int width, int height) {
             // Give back at least the layer's size from the undo history, then retry.
             const int64_t kb = static_cast<int64_t>(values) * 2 / 1024 + 1;
             history::reduce(static_cast<int32_t>(kb > INT32_MAX ? INT32_MAX : kb));
-            if (!layer.pixels.allocate(values)) return 0;
+            if (!layer.pixels.allocate(values)) {
+                frame::refuse("not enough memory for a layer of %d x %d pixels (%zu MiB)", width,
+                              height, values >> 19);
+                return 0;
+            }
         }
         std::memset(layer.px(), n == kBackgroundSlot ? 0xFF : 0x00, values * 2);
         return 1;
@@ -62,14 +87,17 @@ int create_layer(int n, int width, int height) {
 
 void delete_layer(int n) {
     frame::guard("DeleteLayer Excpt", [&] {
-        if (!valid_layer_number(n)) return;
+        if (!valid_layer_number(n)) {
+            frame::refuse("layer %d is outside 0..%d", n, kLayerSlots - 1);
+            return;
+        }
         page().layers[static_cast<size_t>(n)].pixels.reset();
     });
 }
 
 void set_layer(int n) {
     Page& pg = page();
-    LayerRecord* layer = layer_if_present(n);
+    LayerRecord* layer = host_layer(n);
     if (!layer) return;
     if (layer->mode == compose::kTexturize3) brush::delete_texture();
     if (pg.current_number != n) {
@@ -90,7 +118,10 @@ int layer_count() {
 
 void set_layer_options(int n, int visible, int alpha_lock, int opacity_percent,
                        const char* name) {
-    if (!valid_layer_number(n)) return;
+    if (!valid_layer_number(n)) {
+        frame::refuse("layer %d is outside 0..%d", n, kLayerSlots - 1);
+        return;
+    }
     Page& pg = page();
     LayerRecord& layer = pg.layers[static_cast<size_t>(n)];
     if (layer.mode == compose::kTexturize3) brush::delete_texture();
@@ -101,13 +132,19 @@ void set_layer_options(int n, int visible, int alpha_lock, int opacity_percent,
     if (name && strnlen(name, kModeNameSize) < static_cast<size_t>(kModeNameSize))
         std::strcpy(layer.mode_name, name);
     layer.mode = compose::blend_code_for_name(name);
+    if (name && layer.mode == 0 && std::strcmp(name, "Normal") != 0)
+        frame::refuse("unknown blend mode name \"%.60s\": the layer blends as \"Normal\"", name);
     recompute_top_layer();
     if (n != pg.current_number && layer.visible && layer.mode == compose::kTexturize3)
         brush::create_texture(n);
 }
 
 void swap_layers(int a, int b) {
-    if (!valid_layer_number(a) || !valid_layer_number(b) || a == b) return;
+    if (!valid_layer_number(a) || !valid_layer_number(b)) {
+        frame::refuse("layer %d is outside 0..%d", valid_layer_number(a) ? b : a, kLayerSlots - 1);
+        return;
+    }
+    if (a == b) return;
     Page& pg = page();
     std::swap(pg.layers[static_cast<size_t>(a)], pg.layers[static_cast<size_t>(b)]);
 }

@@ -65,4 +65,9 @@ LayerRecord* layer_if_present(int n);
 // operations can walk it with the page's width, height and stride.
 bool covers_page(const LayerRecord& layer);
 
+// layer_if_present for a layer number the host gave: a refusal says why there is none.
+LayerRecord* host_layer(int n);
+// host_layer for page-sized operations: also refuses a layer whose size is not the page's.
+LayerRecord* host_page_layer(int n);
+
 }  // namespace vel

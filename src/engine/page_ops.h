@@ -21,6 +21,11 @@ void swap_layers(int a, int b);
 
 // The current layer when one is selected and still holds pixels; otherwise nullptr.
 LayerRecord* current_layer();
+// current_layer() for a call the host made: a refusal says why there is none.
+LayerRecord* host_current_layer();
+// host_current_layer() for page-sized operations: also refuses a layer whose size differs
+// from the page (after a page resize, before the layers are re-created).
+LayerRecord* host_page_current();
 
 // The opacity weight for a host percentage limited to 0..100: trunc(percent x 2.56).
 uint16_t opacity_from_percent(int percent);

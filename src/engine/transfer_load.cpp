@@ -70,18 +70,11 @@ inline void masked_pixel(uint16_t* d, const uint8_t* s, uint32_t l, bool lock) {
     }
 }
 
-// A page-sized current layer, or nullptr: page-sized transfers refuse a layer whose size
-// differs from the page (after a page resize, before the layers are re-created).
-LayerRecord* page_sized_current() {
-    LayerRecord* layer = current_layer();
-    return (layer && covers_page(*layer)) ? layer : nullptr;
-}
-
 }  // namespace
 
 void load_rgba32_layer(const uint8_t* src, int row_bytes, int n, int x, int y, int width,
                        int height, int use_mask) {
-    LayerRecord* layer = layer_if_present(n);
+    LayerRecord* layer = host_layer(n);
     if (!layer || !host_rows8(src, row_bytes, width, 4)) return;
     const bool lock = layer->alpha_lock != 0;
     const bool masked = masking_applies(use_mask);
@@ -111,7 +104,7 @@ void load_rgba32_layer(const uint8_t* src, int row_bytes, int n, int x, int y, i
 
 void load_rgba32(const uint8_t* src, int row_bytes, int use_mask) {
     const Page& pg = page();
-    LayerRecord* layer = current_layer();
+    LayerRecord* layer = host_current_layer();
     if (!layer) return;
     load_rgba32_layer(src, row_bytes, pg.current_number, 0, 0, layer->width, layer->height,
                       use_mask);
@@ -119,7 +112,7 @@ void load_rgba32(const uint8_t* src, int row_bytes, int use_mask) {
 
 void load_rgba32_layer_good(const uint8_t* src, int row_bytes, int n, int width, int height,
                             int use_mask, bool transparent_destination_case) {
-    LayerRecord* layer = layer_if_present(n);
+    LayerRecord* layer = host_layer(n);
     if (!layer || !host_rows8(src, row_bytes, width, 4)) return;
     const bool lock = layer->alpha_lock != 0;
     const bool masked = masking_applies(use_mask);
@@ -151,7 +144,7 @@ void load_rgba32_layer_good(const uint8_t* src, int row_bytes, int n, int width,
 }
 
 void load_rgb24(const uint8_t* src, int row_bytes, int use_mask) {
-    LayerRecord* layer = page_sized_current();
+    LayerRecord* layer = host_page_current();
     if (!layer || !host_rows8(src, row_bytes, page().width, 3)) return;
     const Page& pg = page();
     const bool masked = masking_applies(use_mask);
@@ -173,7 +166,7 @@ void load_rgb24(const uint8_t* src, int row_bytes, int use_mask) {
 }
 
 void load_rgb24_to_alpha(const uint8_t* src, int row_bytes, int use_mask) {
-    LayerRecord* layer = page_sized_current();
+    LayerRecord* layer = host_page_current();
     if (!layer || !host_rows8(src, row_bytes, page().width, 3)) return;
     const Page& pg = page();
     const bool masked = masking_applies(use_mask);
@@ -190,7 +183,7 @@ void load_rgb24_to_alpha(const uint8_t* src, int row_bytes, int use_mask) {
 }
 
 void load_bgr24(const uint8_t* src, int row_bytes, int width, int height) {
-    LayerRecord* layer = current_layer();
+    LayerRecord* layer = host_current_layer();
     if (!layer) return;
     const Page& pg = page();
     // Clipped to the page as given, and to the layer so that a layer of another size is
@@ -211,7 +204,7 @@ void load_bgr24(const uint8_t* src, int row_bytes, int width, int height) {
 }
 
 int set_rgba64_layer(const uint16_t* src, int row_bytes, int n) {
-    LayerRecord* layer = layer_if_present(n);
+    LayerRecord* layer = host_layer(n);
     if (!layer || !covers_page(*layer) || !host_rows16(src, row_bytes, page().width)) return 0;
     const Page& pg = page();
     const size_t bytes = static_cast<size_t>(pg.width) * 8;
@@ -222,14 +215,14 @@ int set_rgba64_layer(const uint16_t* src, int row_bytes, int n) {
 }
 
 void set_layer_data(const uint16_t* src, int n) {
-    LayerRecord* layer = layer_if_present(n);
+    LayerRecord* layer = host_layer(n);
     if (!layer || !src || !aligned16(src) || !covers_page(*layer)) return;
     std::memcpy(layer->px(), src, page().pixel_count() * 8);
 }
 
 void copy_layer_data(int from, int to) {
-    const LayerRecord* a = layer_if_present(from);
-    LayerRecord* b = layer_if_present(to);
+    const LayerRecord* a = host_page_layer(from);
+    LayerRecord* b = host_page_layer(to);
     if (!a || !b || a == b || !covers_page(*a) || !covers_page(*b)) return;
     std::memcpy(b->px(), a->px(), page().pixel_count() * 8);
 }

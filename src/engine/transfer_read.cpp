@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/error_detail.h"
 #include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "engine/pixel_rows.h"
@@ -9,11 +10,6 @@
 
 namespace vel::engine {
 namespace {
-
-// Page-sized reads refuse a layer whose size differs from the page.
-LayerRecord* page_sized(LayerRecord* layer) {
-    return (layer && covers_page(*layer)) ? layer : nullptr;
-}
 
 template <class RowFn, class Dst>
 void for_page_rows(const LayerRecord& layer, Dst* dst, int row_bytes, RowFn row_fn) {
@@ -27,7 +23,7 @@ void for_page_rows(const LayerRecord& layer, Dst* dst, int row_bytes, RowFn row_
 }  // namespace
 
 int get_rgba32_layer(uint8_t* dst, int row_bytes, int n) {
-    LayerRecord* layer = page_sized(layer_if_present(n));
+    LayerRecord* layer = host_page_layer(n);
     if (!layer || !host_rows8(dst, row_bytes, page().width, 4)) return 0;
     for_page_rows(*layer, dst, row_bytes, row_rgba64_to_rgba32);
     return page().height;
@@ -39,19 +35,19 @@ int get_rgba32(uint8_t* dst, int row_bytes) {
 }
 
 void get_rgb24(uint8_t* dst, int row_bytes) {
-    LayerRecord* layer = page_sized(current_layer());
+    LayerRecord* layer = host_page_current();
     if (!layer || !host_rows8(dst, row_bytes, page().width, 3)) return;
     for_page_rows(*layer, dst, row_bytes, row_rgba64_to_rgb24);
 }
 
 void get_rgb24_from_alpha(uint8_t* dst, int row_bytes) {
-    LayerRecord* layer = page_sized(current_layer());
+    LayerRecord* layer = host_page_current();
     if (!layer || !host_rows8(dst, row_bytes, page().width, 3)) return;
     for_page_rows(*layer, dst, row_bytes, row_rgba64_alpha_to_rgb24);
 }
 
 void get_rgba64_layer(uint16_t* dst, int row_bytes, int n) {
-    LayerRecord* layer = page_sized(layer_if_present(n));
+    LayerRecord* layer = host_page_layer(n);
     if (!layer || !host_rows16(dst, row_bytes, page().width)) return;
     for_page_rows(*layer, dst, row_bytes, [](uint16_t* d, const uint16_t* s, size_t count) {
         std::memcpy(d, s, count * 8);
@@ -62,7 +58,7 @@ void get_rgba64_layer(uint16_t* dst, int row_bytes, int n) {
 // layer pixel (x + c, y + r), so clipping never shifts what lands where.
 void get_rgba64_layer_rect(uint16_t* dst, int row_bytes, int n, int x, int y, int width,
                            int height) {
-    LayerRecord* layer = layer_if_present(n);
+    LayerRecord* layer = host_layer(n);
     if (!layer || width <= 0 || height <= 0 || !host_rows16(dst, row_bytes, width)) return;
     const Page& pg = page();
     const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -78,7 +74,7 @@ void get_rgba64_layer_rect(uint16_t* dst, int row_bytes, int n, int x, int y, in
 }
 
 void get_layer_data(uint16_t* dst, int n) {
-    LayerRecord* layer = page_sized(layer_if_present(n));
+    LayerRecord* layer = host_page_layer(n);
     if (!layer || !dst || !aligned16(dst)) return;
     std::memcpy(dst, layer->px(), page().pixel_count() * 8);
 }

@@ -1,4 +1,5 @@
 // Mask flags and display options.
+#include "engine/error_detail.h"
 #include "mask/mask_state.h"
 #include "velcore.h"
 
@@ -14,13 +15,16 @@ int32_t times_256(int32_t v) {
 extern "C" {
 
 void VEL_EnableMask(int32_t flag) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Mask);
     mask::state().enabled = static_cast<uint8_t>(flag);
 }
 void VEL_DisplayMask(int32_t flag) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Mask);
     mask::state().displayed = static_cast<uint8_t>(flag);
 }
 void VEL_SetMaskOptions(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2,
                         int32_t full) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Mask);
     mask::MaskState& m = mask::state();
     m.display_red = times_256(r1);
     m.display_green = times_256(g1);

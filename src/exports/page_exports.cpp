@@ -1,5 +1,6 @@
 // Page and layer table.
 #include "brush/texture.h"
+#include "engine/error_detail.h"
 #include "engine/frame.h"
 #include "engine/page_ops.h"
 #include "velcore.h"
@@ -10,37 +11,75 @@ extern "C" {
 
 void VEL_CreateImage(void* hostWindow, int32_t width, int32_t height, int32_t maxBrushSize,
                      int32_t reserved) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
     engine::create_image(hostWindow, width, height, maxBrushSize, reserved);
 }
 void VEL_NewSize(void* hostWindow, int32_t width, int32_t height, int32_t maxBrushSize,
                  int32_t reserved) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
     engine::new_size(hostWindow, width, height, maxBrushSize, reserved);
 }
-void VEL_DeleteImage(void) { engine::delete_image(); }
+void VEL_DeleteImage(void) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    engine::delete_image();
+}
 
 int32_t VEL_CreateLayer(int32_t n, int32_t width, int32_t height) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
     return engine::create_layer(n, width, height);
 }
-void VEL_DeleteLayer(int32_t n) { engine::delete_layer(n); }
-void VEL_SetLayer(int32_t n) { frame::shield([&] { engine::set_layer(n); }); }
-int32_t VEL_GetLayerNum(void) { return page().current_number; }
-int32_t VEL_GetLayerCount(void) { return engine::layer_count(); }
+void VEL_DeleteLayer(int32_t n) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    engine::delete_layer(n);
+}
+void VEL_SetLayer(int32_t n) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    frame::shield([&] { engine::set_layer(n); });
+}
+int32_t VEL_GetLayerNum(void) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    return page().current_number;
+}
+int32_t VEL_GetLayerCount(void) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    return engine::layer_count();
+}
 void VEL_SetLayerOptions(int32_t n, int32_t visible, int32_t alphaLock, int32_t opacityPercent,
                          const char* blendModeName) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
     frame::shield(
         [&] { engine::set_layer_options(n, visible, alphaLock, opacityPercent, blendModeName); });
 }
-void VEL_SwapLayers(int32_t a, int32_t b) { engine::swap_layers(a, b); }
+void VEL_SwapLayers(int32_t a, int32_t b) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    engine::swap_layers(a, b);
+}
 
-void VEL_InvertAlpha(int32_t n) { engine::invert_alpha(n); }
-void VEL_InvertAlpha_RGBA32(uint8_t* buffer) { engine::invert_alpha_rgba32(buffer); }
-void VEL_SetLayerAlpha(int32_t n, int32_t alpha) { engine::set_layer_alpha(n, alpha); }
-void VEL_NormalizeLayerAlpha(int32_t n) { engine::normalize_layer_alpha(n); }
+void VEL_InvertAlpha(int32_t n) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    engine::invert_alpha(n);
+}
+void VEL_InvertAlpha_RGBA32(uint8_t* buffer) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    engine::invert_alpha_rgba32(buffer);
+}
+void VEL_SetLayerAlpha(int32_t n, int32_t alpha) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    engine::set_layer_alpha(n, alpha);
+}
+void VEL_NormalizeLayerAlpha(int32_t n) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    engine::normalize_layer_alpha(n);
+}
 
 void* VEL_CreateTexture(int32_t n) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
     return frame::guard("CreateTexture Excpt", static_cast<void*>(nullptr),
                         [&]() -> void* { return brush::create_texture(n); });
 }
-void VEL_DeleteTexture(void) { brush::delete_texture(); }
+void VEL_DeleteTexture(void) {
+    const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
+    brush::delete_texture();
+}
 
 }  // extern "C"

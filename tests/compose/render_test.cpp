@@ -46,6 +46,16 @@ TEST_F(RenderTest, NothingWithoutACurrentLayer) {
     EXPECT_TRUE(untouched(0, 0));
 }
 
+TEST_F(RenderTest, ResultSaysWhetherTheCallDrew) {
+    make_layer(1);
+    VEL_SetLayer(1);
+    EXPECT_EQ(VEL_Render(nullptr, kRowBytes, 0, 0, 10, 10), 0);
+    EXPECT_EQ(render(kW, 0, 5, 5), 1);  // outside the page: nothing to draw, not refused
+    EXPECT_TRUE(untouched(0, 0));
+    EXPECT_EQ(render(0, 0, 5, 5), 1);
+    EXPECT_FALSE(untouched(0, 0));
+}
+
 TEST_F(RenderTest, CheckerboardWhenEverythingIsHidden) {
     make_layer(1, "Normal", 100, 0);
     make_layer(2, "Normal", 100, 0);
@@ -156,7 +166,7 @@ TEST_F(RenderTest, ClippingViewSizeAndBadRectangles) {
     EXPECT_EQ(written_in_row(1), 4);
     EXPECT_TRUE(untouched(0, 2));
     VEL_SetViewSize(0, 0);
-    render(0, 0, 10, 10);
+    EXPECT_EQ(render(0, 0, 10, 10), 0);  // refused until a view size is set
     EXPECT_TRUE(untouched(0, 0));
 }
 
