@@ -783,7 +783,8 @@ VEL_API void VEL_SetImageBrushMode(int32_t flag);
  *  full coverage. */
 VEL_API void VEL_SetSolidBrushMode(int32_t flag);
 /** mode 1: dabs sample the brush shape (and carried colour) rotated by `degrees` about its
- *  centre; positions that would fall outside the shape sample unrotated. Other modes: off. */
+ *  centre, so the imprint turns counter-clockwise on screen for positive degrees; positions
+ *  that would fall outside the shape sample unrotated. Other modes: off. */
 VEL_API void VEL_SetRotateBrushMode(int32_t mode, int32_t degrees);
 /** How the dab colour meets the canvas, and `amount` 0..256, the weight of the mode's
  *  result against the plain dab colour. VEL_SetTool resets the mode to 32.
