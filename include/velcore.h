@@ -230,7 +230,8 @@ VEL_API int32_t VEL_GetLayerCount(void);
 /** Sets the options of slot n (0..63; the slot need not hold pixels):
  *  visible        1 shown and merged, 0 hidden (low byte stored; pass 0 or 1: merges take
  *                 the background only when it is exactly 1);
- *  alphaLock      low-byte flag: loads and dabs into this layer keep its alpha;
+ *  alphaLock      low-byte flag: loads and dabs painted directly into this layer keep its
+ *                 alpha (VEL_MergeLayer and VEL_MergePaintLayer do not look at it);
  *  opacityPercent 0..100 (values outside are limited to it), stored as trunc(p x 2.56)/256;
  *  blendModeName  one of the 40 names listed under "Compositing", compared exactly (case
  *                 and spaces); an unknown name or null selects "Normal". The name is copied
@@ -663,9 +664,9 @@ VEL_API void VEL_MergePaintLayer(int32_t n);
  *  "VEL_GetColorAtMerged Excpt". */
 VEL_API int32_t VEL_GetColorAtMerged(int32_t x, int32_t y);
 /** Loads a packed page-sized RGBA32 picture into layer n (page-sized) through the merge
- *  core: if useMask (plain flag), the alpha of src's first height rows of width pixels is
- *  first weighted by mask and texture IN THE HOST'S BUFFER (as
- *  VEL_AdjustRGBA32ByMaskAndTexture); the layer is cleared through the mask (open pixels
+ *  core: if useMask (plain flag), the alpha of src's first width x height pixels, taken as
+ *  packed rows of width pixels, is first weighted by mask and texture IN THE HOST'S BUFFER
+ *  (as VEL_AdjustRGBA32ByMaskAndTexture; pass the page's width); the layer is cleared through the mask (open pixels
  *  transparent, partly open ones darkened and made opaque, protected ones kept; every
  *  pixel when the mask is disabled); then the whole picture is merged as "Normal" at
  *  opacity 255/256, honouring the layer's alpha lock. width and height must not exceed the
@@ -683,9 +684,9 @@ VEL_API void VEL_AdjustRGBA32ByMaskAndTexture(uint8_t* pixels, int32_t width, in
 VEL_API int32_t VEL_AdjustRGBA32RectByMaskAndTexture(uint8_t* pixels, int32_t x, int32_t y,
                                                      int32_t width, int32_t height);
 /** Renders the page rectangle (x, y, width, height) for display into dst as BGR24 with
- *  pitch rowBytes: the visible page-sized layers from slot 1 up (the background opaque),
- *  the paint layer directly above the current layer, over a checkerboard of 32-pixel
- *  squares where the result is not opaque, then the trace layer (VEL_SetTracingMode) and
+ *  pitch rowBytes: the visible page-sized layers from slot 1 up (the background opaque)
+ *  with the paint layer directly above the current layer; then the trace layer averaged in
+ *  (VEL_SetTracingMode), a checkerboard of 32-pixel squares under what is not opaque, and
  *  the mask tint (VEL_DisplayMask). Only the part of the rectangle inside the page is
  *  drawn, and its first pixel goes to dst's first pixel. At scale 1:1 that part gives one
  *  output pixel per page pixel; magnified (VEL_SetScale a > b) each page pixel becomes
