@@ -23,7 +23,7 @@
  *     process keeps no undo steps (see "Undo history").
  *  4. VEL_SetSize before VEL_SetTool: grit and brush shape are built for the current size.
  *  5. VEL_SetViewSize before VEL_Render: until then rendering draws nothing.
- * Undo levels and budget, the view size and scale, the tool settings and the image brush
+ * Undo levels and budget, the view size, the tool settings, layer options and the image brush
  * are engine settings, not page content: they outlive VEL_DeleteImage and a new page.
  *
  * LAYER SLOTS
