@@ -666,9 +666,9 @@ VEL_API int32_t VEL_GetColorAtMerged(int32_t x, int32_t y);
 /** Loads a packed page-sized RGBA32 picture into layer n (page-sized) through the merge
  *  core: if useMask (plain flag), the alpha of src's first width x height pixels, taken as
  *  packed rows of width pixels, is first weighted by mask and texture IN THE HOST'S BUFFER
- *  (as VEL_AdjustRGBA32ByMaskAndTexture; pass the page's width); the layer is cleared through the mask (open pixels
- *  transparent, partly open ones darkened and made opaque, protected ones kept; every
- *  pixel when the mask is disabled); then the whole picture is merged as "Normal" at
+ *  (as VEL_AdjustRGBA32ByMaskAndTexture; pass the page's width); the layer is cleared
+ *  through the mask (open pixels transparent, partly open ones darkened and made opaque,
+ *  protected ones kept; every pixel when the mask is disabled); then the whole picture is merged as "Normal" at
  *  opacity 255/256, honouring the layer's alpha lock. width and height must not exceed the
  *  page's. The 2nd argument is ignored. A fault records "LoadRGBA32Layer Excpt". */
 VEL_API void VEL_LoadRGBA32Layer_BAD(uint8_t* src, int32_t ignored, int32_t n, int32_t width,
