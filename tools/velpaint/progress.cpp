@@ -5,15 +5,26 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 
 namespace velpaint {
 namespace {
 
 constexpr int kBarWidth = 24;
-constexpr double kDelaySeconds = 1.0;
+constexpr double kDefaultDelaySeconds = 1.0;
 constexpr auto kTick = std::chrono::milliseconds(100);
 
 std::atomic<bool> g_quiet{false};
+
+// Seconds before the bar shows: VELPAINT_PROGRESS_DELAY when it holds a number from 0 to
+// 3600, else one second.
+double delay_seconds() {
+    const char* text = std::getenv("VELPAINT_PROGRESS_DELAY");
+    if (!text || !*text) return kDefaultDelaySeconds;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    return (*end == '\0' && v >= 0.0 && v <= 3600.0) ? v : kDefaultDelaySeconds;
+}
 
 }  // namespace
 
@@ -28,7 +39,9 @@ std::string ProgressLine::update(int done, const std::string& step, double elaps
     std::snprintf(time, sizeof time, "%.1f s", elapsed);
     std::string text = label_ + " [" + std::string(filled, '#') +
                        std::string(kBarWidth - filled, '.') + "] " + std::to_string(done) + "/" +
-                       std::to_string(steps_) + " " + step + " " + time;
+                       std::to_string(steps_) + " ";
+    if (!step.empty()) text += step + " ";
+    text += time;
     if (text == last_) return "";
     last_ = text;
     std::string out = "\r";
@@ -54,7 +67,7 @@ void Progress::set_quiet(bool quiet) {
 
 Progress::Progress(const char* label, int steps)
     : enabled_(!g_quiet && isatty(STDERR_FILENO)),
-      line_(std::string("velpaint ") + label, steps, kDelaySeconds) {
+      line_(std::string("velpaint ") + label, steps, enabled_ ? delay_seconds() : 0.0) {
     if (enabled_) ticker_ = std::thread([this] { run(); });
 }
 
@@ -84,19 +97,18 @@ void Progress::finish() {
     }
 }
 
-// Redraws the line every tick until finish(); the first second draws nothing.
+// Redraws the line every tick until finish(); nothing shows before the delay.
 void Progress::run() {
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        wake_.wait_for(lock, kTick, [this] { return stop_; });
-        if (stop_) break;
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         const std::string bytes = line_.update(std::max(done_, 0), step_name_, elapsed.count());
         if (!bytes.empty()) {
             std::fputs(bytes.c_str(), stderr);
             std::fflush(stderr);
         }
+        wake_.wait_for(lock, kTick, [this] { return stop_; });
     }
 }
 

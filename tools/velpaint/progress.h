@@ -4,7 +4,8 @@
 // Nothing is drawn during the first second; after that a single line is redrawn in place,
 // about ten times a second, so the elapsed time keeps moving while one long step runs. The
 // line is cleared when the work ends. The bar is drawn only when standard error is a
-// terminal and the run is not quiet (--quiet).
+// terminal and the run is not quiet (--quiet). The environment variable
+// VELPAINT_PROGRESS_DELAY sets another delay in seconds (0 shows the bar at once).
 #pragma once
 
 #include <condition_variable>
