@@ -72,17 +72,20 @@ int run_convert(int, char** argv) {
 }
 
 const CommandRegistration info_command(
-    {"info", "print a picture file's type, size and resolution",
+    {"info",
+     "print a picture file's type, size and resolution",
      "Prints one line: the type judged by the file's content (never by its name), the size\n"
      "in pixels and the resolution snapped to dots per inch, as in \"JPEG 16x8 300 dpi\".",
      {{"FILE", "the picture file"}},
      {}},
     run_info);
 const CommandRegistration convert_command(
-    {"convert", "write a picture file in another format",
+    {"convert",
+     "write a picture file in another format",
      "Reads a picture file (metafiles are drawn on white at their own size) and writes it in\n"
      "the format that OUT's extension names.",
-     {{"IN", "the picture file to read"}, {"OUT", "the file to write; its extension names the format"}},
+     {{"IN", "the picture file to read"},
+      {"OUT", "the file to write; its extension names the format"}},
      {},
      output_types_help},
     run_convert);

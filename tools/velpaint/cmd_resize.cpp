@@ -117,15 +117,16 @@ int run_resize(const Invocation& call) {
 }
 
 const CommandRegistration resize_command(
-    {"resize", "scale a picture file with a named filter",
+    {"resize",
+     "scale a picture file with a named filter",
      "Reads a picture file, scales it to WIDTH x HEIGHT pixels with one of the engine's\n"
      "resampling filters and writes it in the format that OUT's extension names.",
      {{"IN", "the picture file to read"},
       {"OUT", "the file to write; its extension names the format"},
-      {"WIDTH", "the new width in pixels, a whole number from 1 to " +
-                    std::to_string(kDefaultMaxSide)},
-      {"HEIGHT", "the new height in pixels, a whole number from 1 to " +
-                     std::to_string(kDefaultMaxSide)}},
+      {"WIDTH",
+       "the new width in pixels, a whole number from 1 to " + std::to_string(kDefaultMaxSide)},
+      {"HEIGHT",
+       "the new height in pixels, a whole number from 1 to " + std::to_string(kDefaultMaxSide)}},
      {{"--filter", "NAME", "the resampling filter (default Lanczos3), in any case"}},
      resize_help},
     run_resize);

@@ -38,7 +38,7 @@ struct Invocation {
     }
 };
 
-using CommandFn = int (*)(const Invocation& call);  // returns the process exit status
+using CommandFn = int (*)(const Invocation& call);      // returns the process exit status
 using PlainCommandFn = int (*)(int argc, char** argv);  // the positional arguments only
 
 struct CommandSpec {
@@ -46,7 +46,7 @@ struct CommandSpec {
     const char* summary;      // one line, for velpaint --help
     const char* description;  // a paragraph for velpaint COMMAND --help
     std::vector<ArgumentSpec> arguments;
-    std::vector<OptionSpec> options;  // the global options are added by main()
+    std::vector<OptionSpec> options;       // the global options are added by main()
     std::string (*more_help)() = nullptr;  // text after the options (e.g. the filter names)
 };
 

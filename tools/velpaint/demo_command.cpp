@@ -138,8 +138,7 @@ bool save_flattened(const char* path, vel::imaging::FileType type) {
     return vel::imaging::write_picture(path, type, pic.view(), vel::imaging::WriteOptions{});
 }
 
-void paint(uint32_t seed, const std::string& star, const std::string& rosette,
-           Progress& progress) {
+void paint(uint32_t seed, const std::string& star, const std::string& rosette, Progress& progress) {
     VEL_SetRandomSeed(static_cast<int32_t>(seed));
     VEL_SetAlpha(100);
 
@@ -286,7 +285,8 @@ int run_demo(const Invocation& call) {
     const std::string out = call.args.empty() ? "velpaint-demo.png" : call.args[0];
     uint32_t seed = 1;
     if (const std::string* text = call.option("--seed"); text && !parse_seed(*text, &seed)) {
-        std::fprintf(stderr, "velpaint demo: the seed must be a whole number from 0 to %u, not '%s'\n",
+        std::fprintf(stderr,
+                     "velpaint demo: the seed must be a whole number from 0 to %u, not '%s'\n",
                      UINT32_MAX, text->c_str());
         return usage_error();
     }
@@ -334,7 +334,8 @@ std::string demo_help() {
 }
 
 const CommandRegistration demo_command(
-    {"demo", "paint a page stroke by stroke and save the flattened picture",
+    {"demo",
+     "paint a page stroke by stroke and save the flattened picture",
      "Paints a 640 x 400 page through the engine's exports with eight tools (soft and hard\n"
      "round brushes, a picture brush shape, smudge, eraser, a paint layer with a blend mode,\n"
      "an image brush and a textured stroke), merges it and writes the flattened picture in\n"

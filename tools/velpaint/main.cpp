@@ -45,7 +45,8 @@ const std::vector<OptionSpec>& global_options() {
     static const std::vector<OptionSpec> options = {
         {"--help", nullptr, "print this help (or the command's) and exit", "-h"},
         {"--version", nullptr, "print the engine library's version and exit"},
-        {"--list-blend-modes", nullptr, "print the engine's blend-mode names in code order and exit"},
+        {"--list-blend-modes", nullptr,
+         "print the engine's blend-mode names in code order and exit"},
         {"--quiet", nullptr, "draw no progress bar on standard error (for every command)", "-q"},
     };
     return options;
@@ -101,8 +102,8 @@ std::string synopsis(const CommandSpec& spec) {
 }
 
 void print_command_usage(const CommandSpec& spec) {
-    std::fprintf(stderr, "usage: %s\nTry 'velpaint %s --help' for more.\n",
-                 synopsis(spec).c_str(), spec.name);
+    std::fprintf(stderr, "usage: %s\nTry 'velpaint %s --help' for more.\n", synopsis(spec).c_str(),
+                 spec.name);
 }
 
 void print_command_help(const CommandSpec& spec) {
@@ -198,9 +199,12 @@ int run_command(const Command& command, int argc, char** argv) {
         if (!option->value) {
             if (inline_value && error.empty())
                 error = std::string("option '") + option->name + "' takes no value";
-            if (std::strcmp(option->name, "--help") == 0) help = true;
-            else if (std::strcmp(option->name, "--quiet") == 0) quiet = true;
-            else call.options[option->name] = "";
+            if (std::strcmp(option->name, "--help") == 0)
+                help = true;
+            else if (std::strcmp(option->name, "--quiet") == 0)
+                quiet = true;
+            else
+                call.options[option->name] = "";
             continue;
         }
         if (inline_value) {
@@ -216,9 +220,9 @@ int run_command(const Command& command, int argc, char** argv) {
         print_command_help(spec);
         return 0;
     }
-    const auto required = static_cast<size_t>(
-        std::count_if(spec.arguments.begin(), spec.arguments.end(),
-                      [](const ArgumentSpec& a) { return !a.optional; }));
+    const auto required =
+        static_cast<size_t>(std::count_if(spec.arguments.begin(), spec.arguments.end(),
+                                          [](const ArgumentSpec& a) { return !a.optional; }));
     if (error.empty() && call.args.size() < required)
         error = std::string("missing ") + spec.arguments[call.args.size()].name;
     if (error.empty() && call.args.size() > spec.arguments.size())
@@ -278,8 +282,10 @@ int main(int argc, char** argv) {
     const auto it = name ? registry().find(name) : registry().end();
     if (name && it == registry().end()) return general_usage_error("unknown command", name);
     if (help) {
-        if (name) print_command_help(it->second.spec);
-        else print_help();
+        if (name)
+            print_command_help(it->second.spec);
+        else
+            print_help();
         return 0;
     }
     if (action) {

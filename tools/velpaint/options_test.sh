@@ -141,7 +141,9 @@ pcx 0a
 psd 38425053
 emf 01000000
 TABLE
-# TGA has no signature at its start: its header says 32 bits per pixel, top-down, 640 x 400.
+# TGA has no signature at its start. Bytes 12..17 of its header: width 640 and height 400
+# (16-bit little-endian: 80 02, 90 01), 32 bits per pixel (20) and the descriptor 28 (8 alpha
+# bits, first row at the top).
 check demo-tga 0 "out.tga" "written to" "$velpaint" demo out.tga
 [ "$(magic_of "$work/run/out.tga" 18 | cut -c 25-36)" = "800290012028" ] ||
     fail "demo out.tga header: $(magic_of "$work/run/out.tga" 18)"

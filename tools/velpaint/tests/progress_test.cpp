@@ -49,10 +49,10 @@ TEST(ProgressLine, BarFillsInProportionToTheFinishedSteps) {
         int num, den;  // the filled fraction of the bar, rounded down
     };
     const Case cases[] = {
-        {4, 0, 0, 1}, {4, 1, 1, 4}, {4, 2, 1, 2}, {4, 4, 1, 1},
-        {3, 1, 1, 3}, {3, 7, 1, 1},  // more than the total counts as all
-        {3, -2, 0, 1},               // less than none counts as none
-        {0, 0, 0, 1},                // a total of 0 is taken as 1
+        {4, 0, 0, 1},  {4, 1, 1, 4}, {4, 2, 1, 2},
+        {4, 4, 1, 1},  {3, 1, 1, 3}, {3, 7, 1, 1},  // more than the total counts as all
+        {3, -2, 0, 1},                              // less than none counts as none
+        {0, 0, 0, 1},                               // a total of 0 is taken as 1
         {0, 1, 1, 1},
     };
     for (const Case& c : cases) {
@@ -61,8 +61,7 @@ TEST(ProgressLine, BarFillsInProportionToTheFinishedSteps) {
         const size_t filled = bar.find_first_not_of('#');
         const size_t hashes = filled == std::string::npos ? bar.size() : filled;
         EXPECT_EQ(bar.find_first_not_of('.', hashes), std::string::npos) << bar;
-        EXPECT_EQ(hashes, bar.size() * c.num / c.den)
-            << c.done << " of " << c.steps << ": " << bar;
+        EXPECT_EQ(hashes, bar.size() * c.num / c.den) << c.done << " of " << c.steps << ": " << bar;
     }
 }
 
