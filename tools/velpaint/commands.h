@@ -12,7 +12,7 @@ namespace velpaint {
 
 // One option of a command. `value` names the option's value in the help ("NAME"), or is
 // null for a flag.
-struct OptionSpec {
+struct OptionInfo {
     const char* name;  // "--filter"
     const char* value;
     const char* help;
@@ -20,7 +20,7 @@ struct OptionSpec {
 };
 
 // One positional argument. Optional arguments come last.
-struct ArgumentSpec {
+struct ArgumentInfo {
     const char* name;  // "IN"
     std::string help;
     bool optional = false;
@@ -41,18 +41,18 @@ struct Invocation {
 using CommandFn = int (*)(const Invocation& call);      // returns the process exit status
 using PlainCommandFn = int (*)(int argc, char** argv);  // the positional arguments only
 
-struct CommandSpec {
+struct CommandInfo {
     const char* name;
     const char* summary;      // one line, for velpaint --help
     const char* description;  // a paragraph for velpaint COMMAND --help
-    std::vector<ArgumentSpec> arguments;
-    std::vector<OptionSpec> options;       // the global options are added by main()
+    std::vector<ArgumentInfo> arguments;
+    std::vector<OptionInfo> options;       // the global options are added by main()
     std::string (*more_help)() = nullptr;  // text after the options (e.g. the filter names)
 };
 
 struct CommandRegistration {
-    CommandRegistration(CommandSpec spec, CommandFn run);
-    CommandRegistration(CommandSpec spec, PlainCommandFn run);
+    CommandRegistration(CommandInfo info, CommandFn run);
+    CommandRegistration(CommandInfo info, PlainCommandFn run);
 };
 
 // "usage: velpaint NAME [OPTIONS] ARG..." of the command currently running, for errors in

@@ -19,7 +19,7 @@ namespace velpaint {
 namespace {
 
 struct Command {
-    CommandSpec spec;
+    CommandInfo info;
     CommandFn run = nullptr;
     PlainCommandFn run_plain = nullptr;
 };
@@ -32,8 +32,8 @@ std::map<std::string, Command>& registry() {
 const Command* g_current = nullptr;  // the command being run, for usage_error()
 
 // The options every command accepts besides its own.
-const std::vector<OptionSpec>& common_options() {
-    static const std::vector<OptionSpec> options = {
+const std::vector<OptionInfo>& common_options() {
+    static const std::vector<OptionInfo> options = {
         {"--quiet", nullptr, "draw no progress bar on standard error", "-q"},
         {"--help", nullptr, "print this help and exit", "-h"},
     };
@@ -41,8 +41,8 @@ const std::vector<OptionSpec>& common_options() {
 }
 
 // The options of velpaint itself, before any command.
-const std::vector<OptionSpec>& global_options() {
-    static const std::vector<OptionSpec> options = {
+const std::vector<OptionInfo>& global_options() {
+    static const std::vector<OptionInfo> options = {
         {"--help", nullptr, "print this help (or the command's) and exit", "-h"},
         {"--version", nullptr, "print the engine library's version and exit"},
         {"--list-blend-modes", nullptr,
@@ -52,7 +52,7 @@ const std::vector<OptionSpec>& global_options() {
     return options;
 }
 
-std::string option_label(const OptionSpec& o) {
+std::string option_label(const OptionInfo& o) {
     std::string label = o.short_name ? std::string(o.short_name) + ", " : "    ";
     label += o.name;
     if (o.value) label += std::string(" ") + o.value;
@@ -94,32 +94,32 @@ std::string wrap(const std::string& text) {
     return out;
 }
 
-std::string synopsis(const CommandSpec& spec) {
-    std::string s = std::string("velpaint ") + spec.name + " [OPTIONS]";
-    for (const ArgumentSpec& a : spec.arguments)
+std::string synopsis(const CommandInfo& info) {
+    std::string s = std::string("velpaint ") + info.name + " [OPTIONS]";
+    for (const ArgumentInfo& a : info.arguments)
         s += a.optional ? std::string(" [") + a.name + "]" : std::string(" ") + a.name;
     return s;
 }
 
-void print_command_usage(const CommandSpec& spec) {
-    std::fprintf(stderr, "usage: %s\nTry 'velpaint %s --help' for more.\n", synopsis(spec).c_str(),
-                 spec.name);
+void print_command_usage(const CommandInfo& info) {
+    std::fprintf(stderr, "usage: %s\nTry 'velpaint %s --help' for more.\n", synopsis(info).c_str(),
+                 info.name);
 }
 
-void print_command_help(const CommandSpec& spec) {
-    std::printf("usage: %s\n\n%s\n", synopsis(spec).c_str(), spec.description);
-    if (!spec.arguments.empty()) {
+void print_command_help(const CommandInfo& info) {
+    std::printf("usage: %s\n\n%s\n", synopsis(info).c_str(), info.description);
+    if (!info.arguments.empty()) {
         std::printf("\nArguments:\n");
         std::vector<std::pair<std::string, std::string>> rows;
-        for (const ArgumentSpec& a : spec.arguments) rows.emplace_back(a.name, a.help);
+        for (const ArgumentInfo& a : info.arguments) rows.emplace_back(a.name, a.help);
         print_table(stdout, rows);
     }
     std::printf("\nOptions:\n");
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const OptionSpec& o : spec.options) rows.emplace_back(option_label(o), o.help);
-    for (const OptionSpec& o : common_options()) rows.emplace_back(option_label(o), o.help);
+    for (const OptionInfo& o : info.options) rows.emplace_back(option_label(o), o.help);
+    for (const OptionInfo& o : common_options()) rows.emplace_back(option_label(o), o.help);
     print_table(stdout, rows);
-    if (spec.more_help) std::printf("\n%s", wrap(spec.more_help()).c_str());
+    if (info.more_help) std::printf("\n%s", wrap(info.more_help()).c_str());
 }
 
 void print_usage(FILE* out) {
@@ -133,11 +133,11 @@ void print_help() {
         "through the imaging layer, and a page painted stroke by stroke through the engine.\n"
         "\nCommands:\n");
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const auto& [name, c] : registry()) rows.emplace_back(name, c.spec.summary);
+    for (const auto& [name, c] : registry()) rows.emplace_back(name, c.info.summary);
     print_table(stdout, rows);
     std::printf("\nOptions:\n");
     rows.clear();
-    for (const OptionSpec& o : global_options()) rows.emplace_back(option_label(o), o.help);
+    for (const OptionInfo& o : global_options()) rows.emplace_back(option_label(o), o.help);
     print_table(stdout, rows);
     std::printf(
         "\n'velpaint COMMAND --help' describes a command's arguments and options.\n"
@@ -158,15 +158,15 @@ int list_blend_modes() {
     return 0;
 }
 
-const OptionSpec* find_option(const std::vector<OptionSpec>& options, const std::string& name) {
-    for (const OptionSpec& o : options)
+const OptionInfo* find_option(const std::vector<OptionInfo>& options, const std::string& name) {
+    for (const OptionInfo& o : options)
         if (name == o.name || (o.short_name && name == o.short_name)) return &o;
     return nullptr;
 }
 
 // Parses a command's arguments against its description and runs it.
 int run_command(const Command& command, int argc, char** argv) {
-    const CommandSpec& spec = command.spec;
+    const CommandInfo& info = command.info;
     g_current = &command;
     Invocation call;
     bool help = false;
@@ -189,9 +189,9 @@ int run_command(const Command& command, int argc, char** argv) {
             name = arg.substr(0, eq);
             inline_value = argv[i] + eq + 1;
         }
-        const OptionSpec* own = find_option(spec.options, name);
-        const OptionSpec* common = own ? nullptr : find_option(common_options(), name);
-        const OptionSpec* option = own ? own : common;
+        const OptionInfo* own = find_option(info.options, name);
+        const OptionInfo* common = own ? nullptr : find_option(common_options(), name);
+        const OptionInfo* option = own ? own : common;
         if (!option) {
             if (error.empty()) error = "unknown option '" + arg + "'";
             continue;
@@ -217,19 +217,19 @@ int run_command(const Command& command, int argc, char** argv) {
     }
     // --help wins over everything else on the line: it prints and does nothing more.
     if (help) {
-        print_command_help(spec);
+        print_command_help(info);
         return 0;
     }
     const auto required =
-        static_cast<size_t>(std::count_if(spec.arguments.begin(), spec.arguments.end(),
-                                          [](const ArgumentSpec& a) { return !a.optional; }));
+        static_cast<size_t>(std::count_if(info.arguments.begin(), info.arguments.end(),
+                                          [](const ArgumentInfo& a) { return !a.optional; }));
     if (error.empty() && call.args.size() < required)
-        error = std::string("missing ") + spec.arguments[call.args.size()].name;
-    if (error.empty() && call.args.size() > spec.arguments.size())
-        error = "unexpected argument '" + call.args[spec.arguments.size()] + "'";
+        error = std::string("missing ") + info.arguments[call.args.size()].name;
+    if (error.empty() && call.args.size() > info.arguments.size())
+        error = "unexpected argument '" + call.args[info.arguments.size()] + "'";
     if (!error.empty()) {
-        std::fprintf(stderr, "velpaint %s: %s\n", spec.name, error.c_str());
-        print_command_usage(spec);
+        std::fprintf(stderr, "velpaint %s: %s\n", info.name, error.c_str());
+        print_command_usage(info);
         return 2;
     }
     if (quiet) Progress::set_quiet(true);
@@ -242,18 +242,18 @@ int run_command(const Command& command, int argc, char** argv) {
 
 }  // namespace
 
-CommandRegistration::CommandRegistration(CommandSpec spec, CommandFn run) {
-    const std::string name = spec.name;
-    registry()[name] = Command{std::move(spec), run, nullptr};
+CommandRegistration::CommandRegistration(CommandInfo info, CommandFn run) {
+    const std::string name = info.name;
+    registry()[name] = Command{std::move(info), run, nullptr};
 }
 
-CommandRegistration::CommandRegistration(CommandSpec spec, PlainCommandFn run) {
-    const std::string name = spec.name;
-    registry()[name] = Command{std::move(spec), nullptr, run};
+CommandRegistration::CommandRegistration(CommandInfo info, PlainCommandFn run) {
+    const std::string name = info.name;
+    registry()[name] = Command{std::move(info), nullptr, run};
 }
 
 int usage_error() {
-    if (g_current) print_command_usage(g_current->spec);
+    if (g_current) print_command_usage(g_current->info);
     return 2;
 }
 
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
     const char* action = nullptr;  // --version or --list-blend-modes
     int i = 1;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
-        const OptionSpec* o = find_option(global_options(), argv[i]);
+        const OptionInfo* o = find_option(global_options(), argv[i]);
         if (!o) return general_usage_error("unknown option", argv[i]);
         if (std::strcmp(o->name, "--help") == 0) {
             help = true;
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     if (name && it == registry().end()) return general_usage_error("unknown command", name);
     if (help) {
         if (name)
-            print_command_help(it->second.spec);
+            print_command_help(it->second.info);
         else
             print_help();
         return 0;
