@@ -10,6 +10,7 @@ cmake --install "$build" --prefix "$work/first" >/dev/null
 mv "$work/first" "$work/prefix"
 prefix=$work/prefix
 test -x "$prefix/bin/velpaint" || { echo "velpaint not installed"; exit 1; }
+[ -n "$(find "$prefix" -path '*/man1/velpaint.1')" ] || { echo "velpaint.1 not installed"; exit 1; }
 pcdir=$(dirname "$(find "$prefix" -name velcore.pc | head -n 1)")
 libdir=$(PKG_CONFIG_PATH=$pcdir pkg-config --variable=libdir velcore)
 case "$libdir" in "$prefix"/*) ;; *) echo "pkg-config libdir $libdir is outside $prefix"; exit 1;; esac

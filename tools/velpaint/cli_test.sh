@@ -57,7 +57,8 @@ check convert-unreadable 1 "" "$velpaint" convert "$work/none.png" "$work/x.png"
 check convert-unwritable 1 "" "$velpaint" convert "$data/rgba8.png" "/nonexistent-dir/x.png"
 check convert-arguments 2 "" "$velpaint" convert "$data/rgba8.png"
 
-# resize: every filter name as the engine spells it; the default is Lanczos3.
+# resize: every filter name as the engine spells it, or in another case; the default is
+# Lanczos3.
 check resize-default 0 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 32 4
 check resize-info 0 "PNG 32x4 72 dpi" "$velpaint" info "$work/r.png"
 for f in Box Triangle Hamming Gaussian Bell B-Spline "Cubic 1" "Cubic 2" Lanczos3 Mitchell Sinc \
@@ -66,7 +67,8 @@ for f in Box Triangle Hamming Gaussian Bell B-Spline "Cubic 1" "Cubic 2" Lanczos
 done
 check resize-jpeg-info 0 "JPEG 7x9 72 dpi" "$velpaint" info "$work/r.jpg"
 check resize-filter-first 0 "" "$velpaint" resize --filter Box "$data/rgba.tga" "$work/r.tga" 8 4
-check resize-unknown-filter 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8 4 --filter lanczos3
+check resize-filter-any-case 0 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8 4 --filter lanczos3
+check resize-unknown-filter 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8 4 --filter lanczos
 check resize-missing-filter 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8 4 --filter
 check resize-bad-size 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 0 4
 check resize-huge-size 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8 20000

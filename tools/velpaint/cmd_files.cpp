@@ -6,6 +6,8 @@
 #include "commands.h"
 #include "imaging/metafile.h"
 #include "imaging/picture_io.h"
+#include "output_type.h"
+#include "progress.h"
 
 namespace velpaint {
 namespace {
@@ -25,11 +27,7 @@ bool has_alpha_channel(FileType type) {
            type == FileType::Gif || type == FileType::Psd;
 }
 
-int run_info(int argc, char** argv) {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: velpaint info FILE\n");
-        return 2;
-    }
+int run_info(int, char** argv) {
     const char* path = argv[0];
     int w = 0, h = 0;
     if (!picture_info(path, &w, &h, nullptr, nullptr, nullptr)) {
@@ -40,19 +38,17 @@ int run_info(int argc, char** argv) {
     return 0;
 }
 
-int run_convert(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velpaint convert IN OUT\n");
-        return 2;
-    }
+int run_convert(int, char** argv) {
     const char* in = argv[0];
     const char* out = argv[1];
     const std::string ext = extension_of(out);
-    const FileType type = file_type_from_extension(ext.c_str());
+    const FileType type = output_type(out);
     if (type == FileType::Unknown) {
         std::fprintf(stderr, "velpaint: unknown output extension '%s' of '%s'\n", ext.c_str(), out);
-        return 2;
+        return usage_error();
     }
+    Progress progress("convert", 2);
+    progress.step("reading");
     Picture pic;
     const FileType in_type = detect_file_type(in);
     bool ok;
@@ -62,18 +58,37 @@ int run_convert(int argc, char** argv) {
         ok = read_picture(in, pic, has_alpha_channel(type) ? 4 : 3);
     }
     if (!ok) {
+        progress.finish();
         std::fprintf(stderr, "velpaint: cannot read '%s': %s\n", in, picture_error());
         return 1;
     }
+    progress.step("writing");
     if (!write_picture(out, type, pic.view())) {
+        progress.finish();
         std::fprintf(stderr, "velpaint: cannot write '%s': %s\n", out, picture_error());
         return 1;
     }
     return 0;
 }
 
-const CommandRegistration info_command("info", run_info, "info FILE");
-const CommandRegistration convert_command("convert", run_convert, "convert IN OUT");
+const CommandRegistration info_command(
+    {"info",
+     "print a picture file's type, size and resolution",
+     "Prints one line: the type judged by the file's content (never by its name), the size\n"
+     "in pixels and the resolution snapped to dots per inch, as in \"JPEG 16x8 300 dpi\".",
+     {{"FILE", "the picture file"}},
+     {}},
+    run_info);
+const CommandRegistration convert_command(
+    {"convert",
+     "write a picture file in another format",
+     "Reads a picture file (metafiles are drawn on white at their own size) and writes it in\n"
+     "the format that OUT's extension names.",
+     {{"IN", "the picture file to read"},
+      {"OUT", "the file to write; its extension names the format"}},
+     {},
+     output_types_help},
+    run_convert);
 
 }  // namespace
 }  // namespace velpaint

@@ -1,4 +1,5 @@
 // velpaint resize: a picture file scaled with one of the engine's named filters.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include "imaging/metafile.h"
 #include "imaging/picture_io.h"
 #include "imaging/resample.h"
+#include "output_type.h"
+#include "progress.h"
 
 namespace velpaint {
 namespace {
@@ -25,84 +28,108 @@ bool parse_side(const char* text, int* out) {
     return true;
 }
 
-void list_filters() {
-    std::fprintf(stderr, "filters:");
-    for (int i = 0; i < kFilterCount; ++i)
-        std::fprintf(stderr, "%s \"%s\"", i ? "," : "", filter_name(static_cast<Filter>(i)));
-    std::fprintf(stderr, "\n");
-}
-
-int run_resize(int argc, char** argv) {
-    const char* filter_text = "Lanczos3";
-    const char* positional[4] = {};
-    int count = 0;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--filter") == 0) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "velpaint: --filter needs a name\n");
-                list_filters();
-                return 2;
-            }
-            filter_text = argv[++i];
-        } else if (count < 4) {
-            positional[count++] = argv[i];
-        } else {
-            count = 5;
+// The filter whose engine name equals `text` apart from ASCII case. The engine's own
+// lookup (filter_from_name) stays exact; only the command line is lenient.
+bool filter_ignoring_case(const char* text, Filter* out) {
+    for (int i = 0; i < kFilterCount; ++i) {
+        const char* name = filter_name(static_cast<Filter>(i));
+        size_t k = 0;
+        while (name[k] && text[k] &&
+               std::tolower(static_cast<unsigned char>(name[k])) ==
+                   std::tolower(static_cast<unsigned char>(text[k])))
+            ++k;
+        if (!name[k] && !text[k]) {
+            *out = static_cast<Filter>(i);
+            return true;
         }
     }
-    if (count != 4) {
-        std::fprintf(stderr, "usage: velpaint resize IN OUT WIDTH HEIGHT [--filter NAME]\n");
-        return 2;
+    return false;
+}
+
+// The filter names in the engine's table order, quoted where they hold a space.
+std::string filter_list() {
+    std::string list;
+    for (int i = 0; i < kFilterCount; ++i) {
+        const std::string name = filter_name(static_cast<Filter>(i));
+        if (i) list += ", ";
+        list += name.find(' ') == name.npos ? name : '"' + name + '"';
     }
-    const char* in = positional[0];
-    const char* out = positional[1];
-    Filter filter;
-    if (!filter_from_name(filter_text, &filter)) {
-        std::fprintf(stderr, "velpaint: unknown filter '%s'\n", filter_text);
-        list_filters();
-        return 2;
+    return list;
+}
+
+std::string resize_help() {
+    return "Filters (--filter NAME, in any case): " + filter_list() + ".\n" + output_types_help();
+}
+
+int run_resize(const Invocation& call) {
+    const std::string* filter_text = call.option("--filter");
+    Filter filter = Filter::Lanczos3;
+    if (filter_text && !filter_ignoring_case(filter_text->c_str(), &filter)) {
+        std::fprintf(stderr, "velpaint resize: unknown filter '%s'; filters: %s\n",
+                     filter_text->c_str(), filter_list().c_str());
+        return usage_error();
     }
+    const char* in = call.args[0].c_str();
+    const char* out = call.args[1].c_str();
     int width = 0, height = 0;
-    if (!parse_side(positional[2], &width) || !parse_side(positional[3], &height)) {
-        std::fprintf(stderr, "velpaint: width and height must be whole numbers from 1 to %d\n",
+    if (!parse_side(call.args[2].c_str(), &width) || !parse_side(call.args[3].c_str(), &height)) {
+        std::fprintf(stderr,
+                     "velpaint resize: width and height must be whole numbers from 1 to %d\n",
                      kDefaultMaxSide);
-        return 2;
+        return usage_error();
     }
-    const char* dot = std::strrchr(out, '.');
-    const char* slash = std::strrchr(out, '/');
-    const FileType type =
-        (dot && (!slash || dot > slash)) ? file_type_from_extension(dot) : FileType::Unknown;
+    const FileType type = output_type(out);
     if (type == FileType::Unknown) {
-        std::fprintf(stderr, "velpaint: unknown output extension of '%s'\n", out);
-        return 2;
+        std::fprintf(stderr, "velpaint resize: no writer for the extension of '%s' (writes %s)\n",
+                     out, writable_type_names().c_str());
+        return usage_error();
     }
+    Progress progress("resize", 3);
+    progress.step("reading");
     Picture src;
     const FileType in_type = detect_file_type(in);
     const bool read = (in_type == FileType::Emf || in_type == FileType::Wmf)
                           ? read_metafile(in, 0, 0, 0xFFFFFF, src)
                           : read_picture(in, src, 4);
     if (!read) {
+        progress.finish();
         std::fprintf(stderr, "velpaint: cannot read '%s': %s\n", in, picture_error());
         return 1;
     }
+    progress.step("resizing");
     Picture dst;
     dst.width = width;
     dst.height = height;
     dst.bpp = src.bpp;
     dst.pixels.resize(static_cast<size_t>(width) * height * src.bpp);
     if (!resize_filtered(src.view(), dst.view(), filter)) {
+        progress.finish();
         std::fprintf(stderr, "velpaint: cannot resize '%s'\n", in);
         return 1;
     }
+    progress.step("writing");
     if (!write_picture(out, type, dst.view())) {
+        progress.finish();
         std::fprintf(stderr, "velpaint: cannot write '%s': %s\n", out, picture_error());
         return 1;
     }
     return 0;
 }
 
-const CommandRegistration resize_command("resize", run_resize,
-                                         "resize IN OUT WIDTH HEIGHT [--filter NAME]");
+const CommandRegistration resize_command(
+    {"resize",
+     "scale a picture file with a named filter",
+     "Reads a picture file, scales it to WIDTH x HEIGHT pixels with one of the engine's\n"
+     "resampling filters and writes it in the format that OUT's extension names.",
+     {{"IN", "the picture file to read"},
+      {"OUT", "the file to write; its extension names the format"},
+      {"WIDTH",
+       "the new width in pixels, a whole number from 1 to " + std::to_string(kDefaultMaxSide)},
+      {"HEIGHT",
+       "the new height in pixels, a whole number from 1 to " + std::to_string(kDefaultMaxSide)}},
+     {{"--filter", "NAME", "the resampling filter (default Lanczos3), in any case"}},
+     resize_help},
+    run_resize);
 
 }  // namespace
 }  // namespace velpaint

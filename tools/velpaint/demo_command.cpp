@@ -1,6 +1,7 @@
 // velpaint demo: paints a small picture the way a host paints, stroke by stroke, through
-// nothing but the engine's exports, merges the page and saves it as PNG. The strokes
-// depend only on the seed, so the same seed always gives the same file.
+// nothing but the engine's exports, merges the page and saves it in the format the output
+// extension names. The strokes depend only on the seed, so the same seed always gives the
+// same file.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,12 +13,15 @@
 
 #include "commands.h"
 #include "imaging/picture_io.h"
+#include "output_type.h"
+#include "progress.h"
 #include "velcore.h"
 
 namespace velpaint {
 namespace {
 
 constexpr int kW = 640, kH = 400, kMaxBrush = 128;
+constexpr int kTools = 8;  // the strokes paint() makes, one progress step each
 constexpr double kPi = 3.14159265358979;
 
 struct Point {
@@ -122,7 +126,7 @@ void fill_grain_layer(int n, uint32_t seed) {
     VEL_LoadRGBA32Layer(grain.data(), kW * 4, n, 0, 0, kW, kH, 0);
 }
 
-bool save_flattened(const char* path) {
+bool save_flattened(const char* path, vel::imaging::FileType type) {
     std::vector<uint16_t> flat(static_cast<size_t>(kW) * kH * 4);
     VEL_Merge(flat.data());
     vel::imaging::Picture pic;
@@ -131,15 +135,15 @@ bool save_flattened(const char* path) {
     pic.bpp = 4;
     pic.pixels.resize(flat.size());
     for (size_t i = 0; i < flat.size(); ++i) pic.pixels[i] = static_cast<uint8_t>(flat[i] >> 8);
-    return vel::imaging::write_picture(path, vel::imaging::FileType::Png, pic.view(),
-                                       vel::imaging::WriteOptions{});
+    return vel::imaging::write_picture(path, type, pic.view(), vel::imaging::WriteOptions{});
 }
 
-void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
+void paint(uint32_t seed, const std::string& star, const std::string& rosette, Progress& progress) {
     VEL_SetRandomSeed(static_cast<int32_t>(seed));
     VEL_SetAlpha(100);
 
     // Soft round: a broad blue wave.
+    progress.step("soft round");
     VEL_SetLayer(2);
     set_tool(48, 255, 0, 256, 0, 0);
     VEL_SetAlpha(60);
@@ -153,6 +157,7 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
     VEL_SetAlpha(100);
 
     // Hard round with grit: a red arc with colour jitter per dab.
+    progress.step("hard round");
     set_tool(26, 0, 2, 190, 0, 0);
     VEL_SetColorVary(24);
     stroke(along(
@@ -166,6 +171,7 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
 
     // A picture brush shape on the second painting layer: the star, turned by 30 degrees,
     // stamped along a wavy diagonal.
+    progress.step("star brush");
     VEL_SetLayer(3);
     set_tool(40, 0, 0, 256, 0, 0, star.c_str(), 30);
     stroke(along(
@@ -178,6 +184,7 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
 
     // Smudge: pick up colour at the first point (on the blue wave) and drag it across the
     // red arc, remixing as the brush moves.
+    progress.step("smudge");
     VEL_SetLayer(2);
     set_tool(30, 160, 0, 256, 220, 1);
     const auto smudge = along(
@@ -190,6 +197,7 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
     stroke(smudge, 0, 0, 0);
 
     // Eraser: a soft wavy cut through the painting layer.
+    progress.step("eraser");
     set_tool(20, 200, 0, 256, 0, 0);
     stroke(along(
                [](double t, double& x, double& y) {
@@ -201,6 +209,7 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
 
     // A stroke on a paint layer with a blend mode, merged into the first painting layer at
     // its end: where it crosses the blue and the red they darken.
+    progress.step("paint layer");
     set_tool(36, 200, 0, 256, 0, 0);
     VEL_CreatePaintLayer(80, "Multiply");
     stroke(along(
@@ -215,6 +224,7 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
 
     // Image brush: the rosette picture, turned to follow the stroke, painted from the blend
     // buffer with its own alpha as coverage.
+    progress.step("image brush");
     VEL_SetLayer(3);
     set_tool(36, 0, 0, 256, 255, 0);
     VEL_SetImageBrushMode(1);
@@ -238,6 +248,7 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
 
     // Textured stroke: a hidden grain layer becomes the texture plane, so the paint only
     // takes where the weave is light.
+    progress.step("textured");
     if (VEL_CreateLayer(4, kW, kH)) {
         VEL_SetLayerOptions(4, 0, 0, 100, "Normal");
         fill_grain_layer(4, seed);
@@ -257,14 +268,33 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette) {
     }
 }
 
-int run_demo(int argc, char** argv) {
-    std::string out = "velpaint-demo.png";
+// A whole number from 0 to 4294967295, digits only.
+bool parse_seed(const std::string& text, uint32_t* out) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX) return false;
+    *out = static_cast<uint32_t>(v);
+    return true;
+}
+
+int run_demo(const Invocation& call) {
+    const std::string out = call.args.empty() ? "velpaint-demo.png" : call.args[0];
     uint32_t seed = 1;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
-            seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        else
-            out = argv[i];
+    if (const std::string* text = call.option("--seed"); text && !parse_seed(*text, &seed)) {
+        std::fprintf(stderr,
+                     "velpaint demo: the seed must be a whole number from 0 to %u, not '%s'\n",
+                     UINT32_MAX, text->c_str());
+        return usage_error();
+    }
+    const vel::imaging::FileType type = output_type(out.c_str());
+    if (type == vel::imaging::FileType::Unknown) {
+        std::fprintf(stderr, "velpaint demo: no writer for the extension of '%s' (writes %s)\n",
+                     out.c_str(), writable_type_names().c_str());
+        return usage_error();
     }
     namespace fs = std::filesystem;
     const fs::path work = fs::temp_directory_path() / ("velpaint-demo-" + std::to_string(seed));
@@ -283,8 +313,11 @@ int run_demo(int argc, char** argv) {
     }
     for (int n = 1; n <= 3; ++n) VEL_SetLayerOptions(n, 1, 0, 100, "Normal");
     VEL_SetUndoLevels(20);
-    paint(seed, star, rosette);
-    const bool saved = save_flattened(out.c_str());
+    Progress progress("demo", kTools + 1);
+    paint(seed, star, rosette, progress);
+    progress.step("writing");
+    const bool saved = save_flattened(out.c_str(), type);
+    progress.finish();
     VEL_DeleteImage();
     fs::remove_all(work, ec);
     if (!saved) {
@@ -296,7 +329,22 @@ int run_demo(int argc, char** argv) {
     return 0;
 }
 
-const CommandRegistration demo_command("demo", run_demo, "demo [OUT.png] [--seed N]");
+std::string demo_help() {
+    return output_types_help();
+}
+
+const CommandRegistration demo_command(
+    {"demo",
+     "paint a page stroke by stroke and save the flattened picture",
+     "Paints a 640 x 400 page through the engine's exports with eight tools (soft and hard\n"
+     "round brushes, a picture brush shape, smudge, eraser, a paint layer with a blend mode,\n"
+     "an image brush and a textured stroke), merges it and writes the flattened picture in\n"
+     "the format that OUT's extension names. The same seed gives the same bytes.",
+     {{"OUT", "the file to write (default velpaint-demo.png); its extension names the format",
+       true}},
+     {{"--seed", "N", "the random seed, a whole number from 0 to 4294967295 (default 1)"}},
+     demo_help},
+    run_demo);
 
 }  // namespace
 }  // namespace velpaint
