@@ -44,6 +44,8 @@ LayerRecord* paint_layer() {
 void create_paint_layer(int32_t percent, const char* mode_name) {
     LayerRecord& layer = planes().paint_layer;
     const Page& pg = page();
+    // A paint layer left from a page of another size is made again for this one.
+    if (layer.has_pixels() && !covers_page(layer)) layer.pixels.reset();
     if (!layer.has_pixels()) {
         const size_t count = pg.pixel_count() * 4;
         if (!layer.pixels.allocate(count)) return;
@@ -148,7 +150,7 @@ void set_color_alpha_rgba(uint8_t* buffer, int32_t width, int32_t height, int32_
 }
 
 void set_alpha_from_color(uint8_t* buffer, int32_t r, int32_t g, int32_t b) {
-    if (!buffer) return;
+    if (!buffer || !host_page_exists()) return;
     const size_t count = page().pixel_count();
     const uint8_t cr = static_cast<uint8_t>(r), cg = static_cast<uint8_t>(g),
                   cb = static_cast<uint8_t>(b);

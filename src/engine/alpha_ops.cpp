@@ -22,7 +22,7 @@ void invert_alpha(int n) {
 }
 
 void invert_alpha_rgba32(uint8_t* buffer) {
-    if (!buffer) return;
+    if (!buffer || !host_page_exists()) return;
     const size_t count = page().pixel_count();
     for (size_t i = 0; i < count; ++i) buffer[i * 4 + 3] = static_cast<uint8_t>(255 - buffer[i * 4 + 3]);
 }

@@ -73,7 +73,9 @@ int color_at_trace(int x, int y) { return query_layer(layer_if_present(kTraceSlo
 
 void set_pixel_rgb24(uint8_t* buffer, int row_bytes, int x, int y, int red, int green,
                      int blue) {
-    if (!host_rows8(buffer, row_bytes, page().width, 3) || !inside_page(x, y)) return;
+    if (!host_page_exists() || !host_rows8(buffer, row_bytes, page().width, 3) ||
+        !inside_page(x, y))
+        return;
     uint8_t* p = buffer + int64_t{y} * row_bytes + int64_t{x} * 3;
     p[0] = static_cast<uint8_t>(red >> 8);
     p[1] = static_cast<uint8_t>(green >> 8);

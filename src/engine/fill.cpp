@@ -68,7 +68,7 @@ int clear_masked_alpha(int r, int g, int b, int a) {
 }
 
 void clear_rgba64(uint16_t* dst, int row_bytes, int r, int g, int b, int a) {
-    if (!host_rows16(dst, row_bytes, page().width)) return;
+    if (!host_page_exists() || !host_rows16(dst, row_bytes, page().width)) return;
     const Page& pg = page();
     auto* base = reinterpret_cast<uint8_t*>(dst);
     for (int row = 0; row < pg.height; ++row)
@@ -86,7 +86,7 @@ void fill_rgba32_row(uint8_t* d, size_t count, int r, int g, int b, int a) {
 }  // namespace
 
 void clear_rgba32(uint8_t* dst, int row_bytes, int r, int g, int b, int a) {
-    if (!host_rows8(dst, row_bytes, page().width, 4)) return;
+    if (!host_page_exists() || !host_rows8(dst, row_bytes, page().width, 4)) return;
     const Page& pg = page();
     for (int row = 0; row < pg.height; ++row)
         fill_rgba32_row(dst + int64_t{row} * row_bytes, size_t(pg.width), r, g, b, a);

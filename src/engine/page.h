@@ -47,6 +47,7 @@ struct Page {
     int32_t current_number = 0;
     LayerRecord* current = nullptr;
     int32_t top_layer = 0;
+    bool exists = false;  // from VEL_CreateImage to VEL_DeleteImage; the size outlives it
     std::array<LayerRecord, kLayerSlots> layers;
 
     size_t pixel_count() const {
@@ -67,6 +68,10 @@ bool covers_page(const LayerRecord& layer);
 
 // layer_if_present for a layer number the host gave: a refusal says why there is none.
 LayerRecord* host_layer(int n);
+// For calls that walk a page-sized host buffer: whether a page exists, with a refusal that
+// says so when none does (after VEL_DeleteImage the page keeps its size but no buffer of
+// that size is expected any more).
+bool host_page_exists();
 // host_layer for page-sized operations: also refuses a layer whose size is not the page's.
 LayerRecord* host_page_layer(int n);
 

@@ -64,6 +64,7 @@ void create_image(void* host_window, int width, int height, int brush_size, int 
         store_page_values(brush_size, reserved);
         for (LayerRecord& layer : pg.layers) layer.pixels.reset();
         pg.current = nullptr;
+        pg.exists = true;
         allocate_page_planes(/*zero_blend=*/true, /*reset_trace=*/true);
     });
 }
@@ -95,6 +96,7 @@ void delete_image() {
         brush::delete_random_array(random.grit_values);
         for (int n = 0; n < kLayerSlots; ++n) delete_layer(n);
         process::release_buffers();
+        page().exists = false;
     });
 }
 

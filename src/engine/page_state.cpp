@@ -15,6 +15,11 @@ LayerRecord* layer_if_present(int n) {
     return layer.has_pixels() ? &layer : nullptr;
 }
 
+bool host_page_exists() {
+    if (!page().exists) frame::refuse("there is no page (VEL_CreateImage first)");
+    return page().exists;
+}
+
 LayerRecord* host_layer(int n) {
     if (!valid_layer_number(n)) {
         frame::refuse("layer %d is outside 0..%d", n, kLayerSlots - 1);

@@ -114,8 +114,9 @@ void VEL_GetRGB24FromRGBA64(uint8_t* dst, int32_t dstRowBytes, const uint16_t* s
                             int32_t srcRowBytes) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Transfer);
     shield([&] {
-        engine::rgba64_to_rgb24_rect(dst, dstRowBytes, src, srcRowBytes, page().width,
-                                     page().height);
+        if (host_page_exists())
+            engine::rgba64_to_rgb24_rect(dst, dstRowBytes, src, srcRowBytes, page().width,
+                                         page().height);
     });
 }
 void VEL_RGBA64RectToRGBA32(const uint16_t* src, int32_t x, int32_t y, int32_t width,

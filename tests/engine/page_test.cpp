@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brush/brush_planes.h"
+#include "brush/paint_layer.h"
 #include "brush/random.h"
 #include "brush/texture.h"
 #include "engine/page.h"
@@ -278,4 +279,36 @@ TEST(PageDelete, ReleasesEverythingButKeepsSize) {
     EXPECT_EQ(VEL_GetMask64(0, 0), 0);
     VEL_Clear(1, 1, 1, 1);
     EXPECT_EQ(VEL_ClearMaskedAlpha(1, 1, 1, 1), 0);
+}
+
+// After VEL_DeleteImage the page keeps its size, but calls that walk a page-sized host
+// buffer write nothing: the host has no page-sized buffer to give any more.
+TEST(PageDelete, PageSizedHostBuffersAreLeftAlone) {
+    VEL_CreateImage(nullptr, 8, 8, 8, 0);
+    VEL_DeleteImage();
+    std::vector<uint8_t> small(16, 7);
+    std::vector<uint16_t> small16(16, 7);
+    VEL_ClearRGBA32(small.data(), 8 * 4, 1, 2, 3, 4);
+    VEL_ClearRGBA64(small16.data(), 8 * 8, 1, 2, 3, 4);
+    VEL_InvertAlpha_RGBA32(small.data());
+    VEL_SetAlphaFromRGBAImageColor(small.data(), 7, 7, 7);
+    VEL_SetPixelRGB24(small.data(), 8 * 3, 1, 0, 0xffff, 0xffff, 0xffff);
+    VEL_GetRGB24FromRGBA64(small.data(), 8 * 3, small16.data(), 8 * 8);
+    EXPECT_EQ(std::count(small.begin(), small.end(), 7), 16);
+    EXPECT_EQ(std::count(small16.begin(), small16.end(), 7), 16);
+    EXPECT_STREQ(VEL_GetLastErrorDetail(), "there is no page (VEL_CreateImage first)");
+}
+
+// A page made over an earlier one of another size gets a paint layer of its own size.
+TEST(PageCreate, PaintLayerFollowsANewPageSize) {
+    VEL_CreateImage(nullptr, 8, 8, 8, 0);
+    VEL_CreatePaintLayer(100, "Normal");
+    VEL_CreateImage(nullptr, 20, 12, 8, 0);
+    VEL_CreatePaintLayer(100, "Normal");
+    const vel::LayerRecord* p = vel::brush::paint_layer();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width, 20);
+    EXPECT_EQ(p->height, 12);
+    VEL_DeletePaintLayer();
+    VEL_DeleteImage();
 }
