@@ -163,7 +163,10 @@ public:
             const auto ix = static_cast<int64_t>(std::floor(fx));
             const auto iy = static_cast<int64_t>(std::floor(fy));
             const double tx = smooth(fx - double(ix)), ty = smooth(fy - double(iy));
-            const int32_t s = seed_ + 7919 * (o + 1) + 104729 * channel;
+            // Any seed the script holds: the mix wraps (unsigned) instead of overflowing.
+            const auto s = static_cast<int32_t>(static_cast<uint32_t>(seed_) +
+                                                7919u * static_cast<uint32_t>(o + 1) +
+                                                104729u * static_cast<uint32_t>(channel));
             const double v00 = lattice(s, ix, iy), v10 = lattice(s, ix + 1, iy);
             const double v01 = lattice(s, ix, iy + 1), v11 = lattice(s, ix + 1, iy + 1);
             const double top = v00 + (v10 - v00) * tx, bottom = v01 + (v11 - v01) * tx;
