@@ -2,7 +2,8 @@
 # Remakes the picture fixtures with ImageMagick (and giflib/libtiff tools where noted).
 # The pattern: 16 x 8 pixels, R = 17x, G = 36y, B = 255 - 16x, A = 255 - 30y; the palette
 # pattern: 8 x 4 pixels of four colours (index (x / 2 + y) % 4 of red, green, blue, white);
-# the two-level pattern: 9 x 5 pixels, white where (x + 2y) % 3 == 0, black elsewhere.
+# the two-level pattern: 9 x 5 pixels, white where (x + 2y) % 3 == 0, black elsewhere; the
+# grey pattern: 16 x 8 pixels, grey 17x with alpha 255 - 30y.
 set -eu
 cd "$(dirname "$0")"
 python3 - <<'PY'
@@ -12,6 +13,11 @@ with open("/tmp/pattern.pam", "wb") as f:
     for y in range(h):
         for x in range(w):
             f.write(bytes([17 * x, 36 * y, 255 - 16 * x, 255 - 30 * y]))
+with open("/tmp/greyalpha.pam", "wb") as f:
+    f.write(b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n" % (w, h))
+    for y in range(h):
+        for x in range(w):
+            f.write(bytes([17 * x, 255 - 30 * y]))
 cols = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
 with open("/tmp/palette.ppm", "wb") as f:
     f.write(b"P6\n8 4\n255\n")
@@ -65,4 +71,18 @@ $IM /tmp/pattern.pam -alpha off -colorspace CMYK cmyk.psd
 $IM /tmp/palette.ppm -type Palette indexed.psd
 $IM /tmp/pattern.pam -alpha off -colorspace CMYK -compress LZW cmyk.tif
 $IM /tmp/pattern.pam -alpha off -colorspace Gray grey.jpg
-rm -f /tmp/pattern.pam /tmp/palette.ppm /tmp/bilevel.pbm
+# TIFF sample layouts: associated alpha, grey with alpha, 12 bits (one plane and separate
+# planes), 32-bit floating point.
+$IM /tmp/pattern.pam -depth 8 -define tiff:alpha=associated -compress None assoc8.tif
+$IM /tmp/pattern.pam -depth 16 -define tiff:alpha=associated -compress LZW assoc16.tif
+$IM /tmp/greyalpha.pam -depth 8 -compress None greya8.tif
+$IM /tmp/greyalpha.pam -depth 16 -compress Zip greya16.tif
+$IM /tmp/pattern.pam -alpha off -depth 12 -compress None rgb12.tif
+$IM /tmp/pattern.pam -depth 12 -interlace Plane -compress None rgba12planar.tif
+$IM /tmp/pattern.pam -define quantum:format=floating-point -depth 32 -compress Zip float32.tif
+# CIE L*a*b* (D50) by Little CMS (liblcms2-utils), and its own conversion of that file back
+# to sRGB, the reference for our Lab reader.
+$IM /tmp/pattern.pam -alpha off -depth 8 -compress None /tmp/rgb8.tif
+tificc -n -i'*sRGB' -o'*Lab' -t1 -c0 /tmp/rgb8.tif lab8.tif
+tificc -n -i'*Lab' -o'*sRGB' -t1 -c0 lab8.tif lab8-srgb.tif
+rm -f /tmp/pattern.pam /tmp/palette.ppm /tmp/bilevel.pbm /tmp/greyalpha.pam /tmp/rgb8.tif
