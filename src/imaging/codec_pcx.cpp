@@ -1,5 +1,6 @@
-// PCX files: 1-bit, 4-bit (one plane or four 1-bit planes), 8-bit palette or grey, and
-// 24/32-bit (three or four 8-bit planes), run-length coded. The writer makes 24-bit
+// PCX files: 1 bit in one to four planes (two to four take the header palette), 2 and 4
+// bits in one plane, 8-bit palette or grey, and 24/32-bit (three or four 8-bit planes),
+// run-length coded. The writer makes 24-bit
 // files: three planes per row.
 #include <cstring>
 
@@ -29,7 +30,7 @@ PcxHeader read_header(const uint8_t* p) {
 
 bool supported(const PcxHeader& h) {
     if (h.bits == 8) return h.planes == 1 || h.planes == 3 || h.planes == 4;
-    if (h.bits == 1) return h.planes == 1 || h.planes == 3 || h.planes == 4;
+    if (h.bits == 1) return h.planes >= 1 && h.planes <= 4;
     if (h.bits == 4 || h.bits == 2) return h.planes == 1;
     return false;
 }

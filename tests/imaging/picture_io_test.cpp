@@ -72,7 +72,8 @@ TEST(PictureFixtures, PatternFilesDecodeToThePattern) {
 TEST(PictureFixtures, PaletteFilesDecodeToThePalettePattern) {
     for (const char* file :
          {"palette.png", "palette8.bmp", "rle8.bmp", "palette.gif", "interlaced.gif",
-          "animated.gif", "palette8.pcx", "core24.bmp", "colormap.tga", "indexed.psd"}) {
+          "animated.gif", "palette8.pcx", "core24.bmp", "colormap.tga", "indexed.psd",
+          "planes2.pcx"}) {
         SCOPED_TRACE(file);
         Picture pic;
         ASSERT_TRUE(read_picture(fixture(file).c_str(), pic, 4)) << picture_error();

@@ -71,6 +71,8 @@ $IM /tmp/pattern.pam -alpha off -colorspace CMYK cmyk.psd
 $IM /tmp/palette.ppm -type Palette indexed.psd
 $IM /tmp/pattern.pam -alpha off -colorspace CMYK -compress LZW cmyk.tif
 $IM /tmp/pattern.pam -alpha off -colorspace Gray grey.jpg
+# A four-colour PCX as netpbm writes it: 1 bit per pixel in two planes, header palette.
+ppmtopcx /tmp/palette.ppm > planes2.pcx
 # TIFF sample layouts: associated alpha, grey with alpha, 12 bits (one plane and separate
 # planes), 32-bit floating point.
 $IM /tmp/pattern.pam -depth 8 -define tiff:alpha=associated -compress None assoc8.tif
