@@ -65,7 +65,11 @@ int run_convert(int argc, char** argv) {
         std::fprintf(stderr, "velpaint: cannot read '%s': %s\n", in, picture_error());
         return 1;
     }
-    if (!write_picture(out, type, pic.view())) {
+    // At the default quality of 97, halving the colour resolution would cost more than the
+    // quality buys: keep every component at full resolution (4:4:4).
+    WriteOptions opt;
+    opt.jpeg_no_subsampling = opt.jpeg_quality >= 90;
+    if (!write_picture(out, type, pic.view(), opt)) {
         std::fprintf(stderr, "velpaint: cannot write '%s': %s\n", out, picture_error());
         return 1;
     }
