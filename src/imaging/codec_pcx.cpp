@@ -95,6 +95,13 @@ bool pcx_info(const uint8_t* p, size_t n, PictureInfo& info) {
 bool pcx_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_side) {
     if (!pcx_looks_valid(p, n)) return fail("not a PCX file");
     const PcxHeader h = read_header(p);
+    // Plain data holds every byte of every plane row; a run-length byte stands for at most
+    // 63 of them (a count byte and its value give up to 63).
+    const uint64_t data = static_cast<uint64_t>(h.bytes_per_line) * static_cast<uint64_t>(h.planes) *
+                          static_cast<uint64_t>(h.height);
+    if (!check_size(h.width, h.height, max_side) ||
+        !data_can_hold(n - 128, data, h.encoding == 1, 63, 1))
+        return false;
     if (!allocate_picture(out, h.width, h.height, want_bpp, max_side)) return false;
     // Palette: 16 colours in the header, 256 after a 0x0C marker at the end.
     uint8_t pal[256][3] = {};

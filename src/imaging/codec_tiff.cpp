@@ -443,7 +443,17 @@ bool tiff_read(const uint8_t* p, size_t n, Picture* out, int want_bpp, int max_s
     bool ok = read_header(tif, info);
     if (ok && info_out) *info_out = info;
     if (ok && out) {
-        ok = allocate_picture(*out, info.width, info.height, want_bpp, max_side);
+        // Uncompressed samples must all be in the file.
+        uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+        ok = check_size(info.width, info.height, max_side) &&
+             (compression != COMPRESSION_NONE ||
+              data_can_hold(n, static_cast<uint64_t>(TIFFScanlineSize64(tif)) *
+                                   static_cast<uint64_t>(info.height) * planes)) &&
+             allocate_picture(*out, info.width, info.height, want_bpp, max_side);
         if (ok) {
             SampleLayout layout;
             ok = sample_layout(tif, layout) ? read_samples(tif, layout, *out, want_bpp, msg)
