@@ -33,7 +33,7 @@ const char* const kFixtures[] = {
     "cmyk.jpg",  "rgba150.tif", "rgb16.tif",      "tiled.tif",    "rgb96.bmp",   "rgba32.bmp",
     "rle8.bmp",  "palette.gif", "interlaced.gif", "animated.gif", "rgba200.psd", "rgb16.psd",
     "rgba.tga",  "rle24.tga",   "rgb24.pcx",      "palette8.pcx", "rgba12planar.tif",
-    "float32.tif", "assoc16.tif", "lab8.tif",
+    "float32.tif", "assoc16.tif", "lab8.tif", "blocks-dispose.gif", "planes2.pcx",
 };
 
 // Decodes `bytes` from a buffer of exactly that size. A success must be a whole picture.

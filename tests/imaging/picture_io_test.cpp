@@ -162,6 +162,36 @@ TEST(PictureFixtures, LabTiffAgreesWithAColourManager) {
         EXPECT_NEAR(lab.pixels[i], reference.pixels[i], 1) << "byte " << i;
 }
 
+// Image blocks without a delay between them make one picture (make_fixtures.sh): the
+// palette pattern, then a 4 x 4 block at (4, 0) whose top half is (10, 20, 30) and whose
+// bottom half is transparent, held for 0.2 s; a grey block after it is the next frame.
+TEST(PictureFixtures, GifBlocksUpToTheFirstDelayMakeThePicture) {
+    for (bool disposed : {false, true}) {
+        const char* file = disposed ? "blocks-dispose.gif" : "blocks.gif";
+        SCOPED_TRACE(file);
+        Picture pic;
+        ASSERT_TRUE(read_picture(fixture(file).c_str(), pic, 4)) << picture_error();
+        ASSERT_EQ(pic.width, 8);
+        ASSERT_EQ(pic.height, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                Rgba want = palette_pixel(x, y);
+                if (x >= 4 && y < 2) {
+                    want = {10, 20, 30, 255};
+                } else if (disposed) {
+                    want = {0, 0, 0, 0};  // the first block went back to the background
+                }
+                const uint8_t* p = &pic.pixels[(y * 8 + x) * 4];
+                EXPECT_EQ(p[3], want.a) << x << "," << y;
+                if (want.a) {
+                    EXPECT_EQ(p[0], want.r) << x << "," << y;
+                    EXPECT_EQ(p[1], want.g) << x << "," << y;
+                    EXPECT_EQ(p[2], want.b) << x << "," << y;
+                }
+            }
+    }
+}
+
 TEST(PictureFixtures, TypeSizeAndDotsPerInch) {
     struct Case {
         const char* file;

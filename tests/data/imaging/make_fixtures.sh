@@ -51,7 +51,23 @@ $IM /tmp/palette.ppm -type Palette BMP3:palette8.bmp
 $IM /tmp/palette.ppm -type Palette -compress RLE BMP3:rle8.bmp
 $IM /tmp/palette.ppm palette.gif
 gifsicle --interlace palette.gif > interlaced.gif  # made by gifsicle: ImageMagick 6 misorders interlaced rows of tiny pictures
-$IM /tmp/palette.ppm \( /tmp/palette.ppm -negate \) -loop 0 animated.gif
+$IM -delay 50 /tmp/palette.ppm \( /tmp/palette.ppm -negate \) -loop 0 animated.gif
+# One picture from several GIF image blocks (gifsicle): the palette pattern without a delay,
+# a 4 x 4 block at (4, 0) whose top half is (10, 20, 30) and bottom half transparent, shown
+# for 0.2 s, then a grey block that belongs to the next frame; the second file disposes of
+# the first block to the background.
+python3 - <<'PY2'
+with open("/tmp/b.ppm", "wb") as f:
+    f.write(b"P6\n4 4\n255\n" + bytes([10, 20, 30]) * 8 + bytes(24))
+with open("/tmp/c.ppm", "wb") as f:
+    f.write(b"P6\n8 4\n255\n" + bytes([128, 128, 128]) * 32)
+PY2
+$IM /tmp/palette.ppm /tmp/a.gif && $IM /tmp/b.ppm /tmp/b.gif && $IM /tmp/c.ppm /tmp/c.gif
+gifsicle --logical-screen 8x4 --no-loopcount -d0 /tmp/a.gif -d20 --position 4,0 \
+    --transparent '#000000' /tmp/b.gif -d20 --position 0,0 /tmp/c.gif > blocks.gif
+gifsicle --logical-screen 8x4 --no-loopcount -d0 --disposal background /tmp/a.gif -d20 \
+    --position 4,0 --transparent '#000000' /tmp/b.gif -d20 --position 0,0 /tmp/c.gif > blocks-dispose.gif
+rm -f /tmp/a.gif /tmp/b.gif /tmp/c.gif /tmp/b.ppm /tmp/c.ppm
 $IM /tmp/pattern.pam -depth 8 -density 200 -units PixelsPerInch rgba200.psd
 $IM /tmp/pattern.pam -alpha off -depth 16 -compress RLE rgb16.psd
 # ImageMagick 6 stores rows top first even when it labels a TGA bottom-left: ask for top-left.
