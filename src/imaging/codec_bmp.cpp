@@ -116,7 +116,8 @@ bool bmp_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_
     // Uncompressed rows are padded to four bytes and all present. Run-length bitmaps may end
     // early (the rest is background), so only their end marker is required.
     const bool rle = h.compression == 1 || h.compression == 2;
-    const uint64_t stride = (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.bits) + 31) / 32 * 4;
+    const uint64_t stride =
+        (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.bits) + 31) / 32 * 4;
     if (!data_can_hold(n - bits_pos, rle ? 2 : stride * static_cast<uint64_t>(h.height)))
         return false;
     if (!allocate_picture(out, h.width, h.height, want_bpp, max_side)) return false;

@@ -172,8 +172,7 @@ bool gif_read(const uint8_t* p, size_t n, Picture* out, int want_bpp, int max_si
         }
         if (d.Width <= 0 || d.Height <= 0 || d.Width > max_side || d.Height > max_side)
             return check_size(d.Width, d.Height, max_side) && fail("GIF: bad frame size");
-        if (!drawn && !allocate_picture(*out, canvas_w, canvas_h, want_bpp, max_side))
-            return false;
+        if (!drawn && !allocate_picture(*out, canvas_w, canvas_h, want_bpp, max_side)) return false;
         const Area area = block_area(d, *out);
         if (control.disposal == 3) {
             if (saved.empty()) saved = *out;
@@ -184,9 +183,9 @@ bool gif_read(const uint8_t* p, size_t n, Picture* out, int want_bpp, int max_si
         if (control.delay > 0) return true;
         if (control.disposal == 2) {
             for (int y = area.y; y < area.y + area.h; ++y)
-                std::memset(out->pixels.data() + (static_cast<size_t>(y) * out->width + area.x) *
-                                                     want_bpp,
-                            0, static_cast<size_t>(area.w) * want_bpp);
+                std::memset(
+                    out->pixels.data() + (static_cast<size_t>(y) * out->width + area.x) * want_bpp,
+                    0, static_cast<size_t>(area.w) * want_bpp);
         } else if (control.disposal == 3) {
             copy_area(saved, *out, area, want_bpp);
         }

@@ -97,8 +97,8 @@ bool pcx_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_
     const PcxHeader h = read_header(p);
     // Plain data holds every byte of every plane row; a run-length byte stands for at most
     // 63 of them (a count byte and its value give up to 63).
-    const uint64_t data = static_cast<uint64_t>(h.bytes_per_line) * static_cast<uint64_t>(h.planes) *
-                          static_cast<uint64_t>(h.height);
+    const uint64_t data = static_cast<uint64_t>(h.bytes_per_line) *
+                          static_cast<uint64_t>(h.planes) * static_cast<uint64_t>(h.height);
     if (!check_size(h.width, h.height, max_side) ||
         !data_can_hold(n - 128, data, h.encoding == 1, 63, 1))
         return false;

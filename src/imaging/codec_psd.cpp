@@ -177,7 +177,8 @@ bool psd_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_
         const uint64_t rows = static_cast<uint64_t>(h.height) * static_cast<uint64_t>(needed);
         const uint64_t avail = n > h.data_pos + 2 ? n - h.data_pos - 2 : 0;
         const bool packed = h.data_pos + 2 <= n && p[h.data_pos] == 0 && p[h.data_pos + 1] == 1;
-        const uint64_t table = 2 * static_cast<uint64_t>(h.height) * static_cast<uint64_t>(h.channels);
+        const uint64_t table =
+            2 * static_cast<uint64_t>(h.height) * static_cast<uint64_t>(h.channels);
         if (!check_size(h.width, h.height, max_side) ||
             !(packed ? data_can_hold(avail, table + rows * ((row + 127) / 128) * 2)
                      : data_can_hold(avail, row * rows)))

@@ -3,10 +3,10 @@
 // raster is obtained and libtiff's own allocations are bounded.
 #include <tiffio.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "imaging/codec_internal.h"
@@ -290,8 +290,7 @@ void lab_of(const SampleRow* rows, const size_t* index, const SampleLayout& s, u
 // Reads the pixels of a picture of a sample layout, a band of rows at a time: one row for
 // strips in one plane, a strip's or tile row's height otherwise. Fails with the library's
 // message on a damaged or cut file.
-bool read_samples(TIFF* tif, const SampleLayout& s, Picture& out, int want_bpp,
-                  TiffMessage& msg) {
+bool read_samples(TIFF* tif, const SampleLayout& s, Picture& out, int want_bpp, TiffMessage& msg) {
     const int w = out.width, h = out.height;
     const bool separate = s.planar == PLANARCONFIG_SEPARATE && s.samples > 1;
     const int planes = separate ? s.samples : 1;
@@ -332,9 +331,9 @@ bool read_samples(TIFF* tif, const SampleLayout& s, Picture& out, int want_bpp,
             const auto sample = static_cast<uint16_t>(plane);
             if (tiled) {
                 for (uint32_t x0 = 0; x0 < static_cast<uint32_t>(w); x0 += tile_w) {
-                    const tmsize_t got = TIFFReadEncodedTile(
-                        tif, TIFFComputeTile(tif, x0, y0, 0, sample), tile.data(),
-                        static_cast<tmsize_t>(tile.size()));
+                    const tmsize_t got =
+                        TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x0, y0, 0, sample),
+                                            tile.data(), static_cast<tmsize_t>(tile.size()));
                     if (got != static_cast<tmsize_t>(tile.size())) return fail(msg.text);
                     const uint64_t at = static_cast<uint64_t>(x0) * per_plane * s.bits / 8;
                     const size_t n = static_cast<size_t>(std::min(tile_row, row_bytes - at));
@@ -343,16 +342,16 @@ bool read_samples(TIFF* tif, const SampleLayout& s, Picture& out, int want_bpp,
                 }
             } else if (separate) {
                 const tmsize_t want = static_cast<tmsize_t>(rows * row_bytes);
-                if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, sample), plane_row(plane, 0),
-                                         want) != want)
+                if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y0, sample),
+                                         plane_row(plane, 0), want) != want)
                     return fail(msg.text);
             } else if (TIFFReadScanline(tif, plane_row(0, 0), y0, 0) < 0) {
                 return fail(msg.text);
             }
         }
         for (uint32_t r = 0; r < rows; ++r) {
-            SampleRow plane_rows[4] = {{nullptr, 0, 8}, {nullptr, 0, 8}, {nullptr, 0, 8},
-                                       {nullptr, 0, 8}};
+            SampleRow plane_rows[4] = {
+                {nullptr, 0, 8}, {nullptr, 0, 8}, {nullptr, 0, 8}, {nullptr, 0, 8}};
             const int used = s.colour + (s.alpha >= 0 ? 1 : 0);
             // The sample numbers this picture uses: colour samples, then alpha.
             int wanted[4];

@@ -88,8 +88,7 @@ int max_picture_side();
 bool read_picture(const char* path, Picture& out, int want_bpp);
 bool read_picture(const char* path, Picture& out, int want_bpp, int max_side);
 bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp);
-bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp,
-                         int max_side);
+bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp, int max_side);
 
 // Dimensions and resolution without decoding the pixels. Any output pointer may be null.
 // `xres`/`yres`/`unit` are 0 when the file records no resolution.

@@ -29,11 +29,12 @@ std::vector<uint8_t> load(const std::string& path) {
 }
 
 const char* const kFixtures[] = {
-    "rgba8.png", "rgba16.png",  "interlaced.png", "palette.png",  "rgb300.jpg",  "progressive.jpg",
-    "cmyk.jpg",  "rgba150.tif", "rgb16.tif",      "tiled.tif",    "rgb96.bmp",   "rgba32.bmp",
-    "rle8.bmp",  "palette.gif", "interlaced.gif", "animated.gif", "rgba200.psd", "rgb16.psd",
-    "rgba.tga",  "rle24.tga",   "rgb24.pcx",      "palette8.pcx", "rgba12planar.tif",
-    "float32.tif", "assoc16.tif", "lab8.tif", "blocks-dispose.gif", "planes2.pcx",
+    "rgba8.png",       "rgba16.png",         "interlaced.png",   "palette.png", "rgb300.jpg",
+    "progressive.jpg", "cmyk.jpg",           "rgba150.tif",      "rgb16.tif",   "tiled.tif",
+    "rgb96.bmp",       "rgba32.bmp",         "rle8.bmp",         "palette.gif", "interlaced.gif",
+    "animated.gif",    "rgba200.psd",        "rgb16.psd",        "rgba.tga",    "rle24.tga",
+    "rgb24.pcx",       "palette8.pcx",       "rgba12planar.tif", "float32.tif", "assoc16.tif",
+    "lab8.tif",        "blocks-dispose.gif", "planes2.pcx",
 };
 
 // Decodes `bytes` from a buffer of exactly that size. A success must be a whole picture.
@@ -260,14 +261,26 @@ TEST(PictureHostile, TinyFilesAreRefusedBeforeTheirPictureIsObtained) {
     }
     {  // BMP, 24 bits uncompressed, 100 bytes of pixels
         std::vector<uint8_t> b = {'B', 'M'};
-        auto rest = le({{154, 4}, {0, 4}, {54, 4}, {40, 4}, {10000, 4}, {10000, 4}, {1, 2},
-                        {24, 2}, {0, 4}, {0, 4}, {0, 4}, {0, 4}, {0, 4}, {0, 4}});
+        auto rest = le({{154, 4},
+                        {0, 4},
+                        {54, 4},
+                        {40, 4},
+                        {10000, 4},
+                        {10000, 4},
+                        {1, 2},
+                        {24, 2},
+                        {0, 4},
+                        {0, 4},
+                        {0, 4},
+                        {0, 4},
+                        {0, 4},
+                        {0, 4}});
         b.insert(b.end(), rest.begin(), rest.end());
         b.resize(154, 0);
         cases.push_back({"BMP plain", b});
     }
     {  // PSD, RGB 8 bits, raw, 30 bytes of image data
-        std::vector<uint8_t> p = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0,    0,    0,
+        std::vector<uint8_t> p = {'8', 'B', 'P', 'S',  0,    1, 0, 0,    0,    0, 0, 0, 0,
                                   3,   0,   0,   0x27, 0x10, 0, 0, 0x27, 0x10, 0, 8, 0, 3};
         p.resize(p.size() + 12, 0);  // empty colour mode, resources and layer sections
         p.insert(p.end(), {0, 0});   // raw data

@@ -31,17 +31,32 @@ struct PatternCase {
 
 TEST(PictureFixtures, PatternFilesDecodeToThePattern) {
     const PatternCase cases[] = {
-        {"rgba8.png", true, 0},       {"rgb8.png", false, 0},         {"rgba16.png", true, 0},
-        {"interlaced.png", false, 0}, {"rgba150.tif", true, 0},       {"rgbcm.tif", false, 0},
-        {"rgb16.tif", false, 0},      {"tiled.tif", false, 0},        {"rgb96.bmp", false, 0},
-        {"rgba32.bmp", true, 0},      {"rgba200.psd", true, 0},       {"rgb16.psd", false, 0},
-        {"rgba.tga", true, 0},        {"rle24.tga", false, 0},        {"rgb24.pcx", false, 0},
-        {"rgb300.jpg", false, 12},    {"progressive.jpg", false, 12}, {"cmyk.jpg", false, 24},
+        {"rgba8.png", true, 0},
+        {"rgb8.png", false, 0},
+        {"rgba16.png", true, 0},
+        {"interlaced.png", false, 0},
+        {"rgba150.tif", true, 0},
+        {"rgbcm.tif", false, 0},
+        {"rgb16.tif", false, 0},
+        {"tiled.tif", false, 0},
+        {"rgb96.bmp", false, 0},
+        {"rgba32.bmp", true, 0},
+        {"rgba200.psd", true, 0},
+        {"rgb16.psd", false, 0},
+        {"rgba.tga", true, 0},
+        {"rle24.tga", false, 0},
+        {"rgb24.pcx", false, 0},
+        {"rgb300.jpg", false, 12},
+        {"progressive.jpg", false, 12},
+        {"cmyk.jpg", false, 24},
         // TIFF sample layouts: 12 bits (one plane, separate planes), floating point, and
         // associated alpha. Premultiplied 8-bit storage rounds colour x alpha, which costs
         // up to 255 / (2 x 45) = 2.8 after division at the pattern's lowest alpha, 45.
-        {"rgb12.tif", false, 0},      {"rgba12planar.tif", true, 0},  {"float32.tif", true, 0},
-        {"assoc8.tif", true, 3},      {"assoc16.tif", true, 0},
+        {"rgb12.tif", false, 0},
+        {"rgba12planar.tif", true, 0},
+        {"float32.tif", true, 0},
+        {"assoc8.tif", true, 3},
+        {"assoc16.tif", true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -70,10 +85,9 @@ TEST(PictureFixtures, PatternFilesDecodeToThePattern) {
 }
 
 TEST(PictureFixtures, PaletteFilesDecodeToThePalettePattern) {
-    for (const char* file :
-         {"palette.png", "palette8.bmp", "rle8.bmp", "palette.gif", "interlaced.gif",
-          "animated.gif", "palette8.pcx", "core24.bmp", "colormap.tga", "indexed.psd",
-          "planes2.pcx"}) {
+    for (const char* file : {"palette.png", "palette8.bmp", "rle8.bmp", "palette.gif",
+                             "interlaced.gif", "animated.gif", "palette8.pcx", "core24.bmp",
+                             "colormap.tga", "indexed.psd", "planes2.pcx"}) {
         SCOPED_TRACE(file);
         Picture pic;
         ASSERT_TRUE(read_picture(fixture(file).c_str(), pic, 4)) << picture_error();
