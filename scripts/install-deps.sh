@@ -9,7 +9,7 @@ packages=(
   liblua5.1-0-dev libfreetype-dev libfontconfig-dev
   libevdev-dev
   # independent checkers that the picture file tests run on files written here
-  pngcheck libtiff-tools gifsicle
+  pngcheck libtiff-tools gifsicle imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -113,6 +113,13 @@ bool bmp_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_
     DibHeader h;
     size_t bits_pos = 0;
     if (!read_bmp_header(p, n, h, bits_pos, max_side)) return false;
+    // Uncompressed rows are padded to four bytes and all present. Run-length bitmaps may end
+    // early (the rest is background), so only their end marker is required.
+    const bool rle = h.compression == 1 || h.compression == 2;
+    const uint64_t stride =
+        (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.bits) + 31) / 32 * 4;
+    if (!data_can_hold(n - bits_pos, rle ? 2 : stride * static_cast<uint64_t>(h.height)))
+        return false;
     if (!allocate_picture(out, h.width, h.height, want_bpp, max_side)) return false;
     return decode_dib_pixels(p, n, bits_pos, h, out.view());
 }

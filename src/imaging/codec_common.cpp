@@ -174,6 +174,28 @@ bool check_size(int64_t width, int64_t height, int max_side) {
     return true;
 }
 
+namespace {
+thread_local uint64_t g_largest_allocation = 0;
+}
+
+uint64_t largest_picture_allocation() {
+    return g_largest_allocation;
+}
+
+void reset_largest_picture_allocation() {
+    g_largest_allocation = 0;
+}
+
+bool data_can_hold(uint64_t available, uint64_t pixel_bytes, bool run_length, uint64_t longest_run,
+                   uint64_t run_cost) {
+    const uint64_t needed =
+        run_length ? (pixel_bytes + longest_run - 1) / longest_run * run_cost : pixel_bytes;
+    if (available < needed)
+        return fail_str("file too short for its picture: " + std::to_string(needed) +
+                        " bytes of pixel data needed, " + std::to_string(available) + " present");
+    return true;
+}
+
 bool allocate_picture(Picture& out, int64_t width, int64_t height, int bpp, int max_side) {
     out = Picture{};
     if (!check_size(width, height, max_side)) return false;
@@ -183,6 +205,7 @@ bool allocate_picture(Picture& out, int64_t width, int64_t height, int bpp, int 
             static_cast<uint64_t>(height) ||
         bytes > (uint64_t{1} << 40))
         return fail("picture too large");
+    if (bytes > g_largest_allocation) g_largest_allocation = bytes;
     try {
         out.pixels.assign(static_cast<size_t>(bytes), 0);
     } catch (const std::bad_alloc&) {

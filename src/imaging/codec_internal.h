@@ -154,6 +154,16 @@ bool read_file_bytes(const char* path, std::vector<uint8_t>& out, size_t limit =
 // memory cannot be had.
 bool check_size(int64_t width, int64_t height, int max_side);
 bool allocate_picture(Picture& out, int64_t width, int64_t height, int bpp, int max_side);
+// The largest pixel block allocate_picture has obtained on this thread since the last
+// reset: lets tests see that a refused file never got its declared picture.
+uint64_t largest_picture_allocation();
+void reset_largest_picture_allocation();
+
+// Whether `available` bytes can hold `pixel_bytes` bytes of pixels: stored as they are
+// (`run_length` false) or run-length coded with runs of at most `longest_run` bytes, each
+// taking at least `run_cost` bytes. Fails with the failure text when they cannot.
+bool data_can_hold(uint64_t available, uint64_t pixel_bytes, bool run_length = false,
+                   uint64_t longest_run = 1, uint64_t run_cost = 1);
 
 // Row-copy helpers from R, G, B, A sources to the wanted layout.
 void copy_rgba_row(const uint8_t* rgba, uint8_t* dst, int width, int want_bpp);

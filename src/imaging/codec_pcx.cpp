@@ -1,5 +1,6 @@
-// PCX files: 1-bit, 4-bit (one plane or four 1-bit planes), 8-bit palette or grey, and
-// 24/32-bit (three or four 8-bit planes), run-length coded. The writer makes 24-bit
+// PCX files: 1 bit in one to four planes (two to four take the header palette), 2 and 4
+// bits in one plane, 8-bit palette or grey, and 24/32-bit (three or four 8-bit planes),
+// run-length coded. The writer makes 24-bit
 // files: three planes per row.
 #include <cstring>
 
@@ -29,7 +30,7 @@ PcxHeader read_header(const uint8_t* p) {
 
 bool supported(const PcxHeader& h) {
     if (h.bits == 8) return h.planes == 1 || h.planes == 3 || h.planes == 4;
-    if (h.bits == 1) return h.planes == 1 || h.planes == 3 || h.planes == 4;
+    if (h.bits == 1) return h.planes >= 1 && h.planes <= 4;
     if (h.bits == 4 || h.bits == 2) return h.planes == 1;
     return false;
 }
@@ -94,6 +95,13 @@ bool pcx_info(const uint8_t* p, size_t n, PictureInfo& info) {
 bool pcx_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_side) {
     if (!pcx_looks_valid(p, n)) return fail("not a PCX file");
     const PcxHeader h = read_header(p);
+    // Plain data holds every byte of every plane row; a run-length byte stands for at most
+    // 63 of them (a count byte and its value give up to 63).
+    const uint64_t data = static_cast<uint64_t>(h.bytes_per_line) *
+                          static_cast<uint64_t>(h.planes) * static_cast<uint64_t>(h.height);
+    if (!check_size(h.width, h.height, max_side) ||
+        !data_can_hold(n - 128, data, h.encoding == 1, 63, 1))
+        return false;
     if (!allocate_picture(out, h.width, h.height, want_bpp, max_side)) return false;
     // Palette: 16 colours in the header, 256 after a 0x0C marker at the end.
     uint8_t pal[256][3] = {};

@@ -42,7 +42,21 @@ struct PngReadJob {
     bool header_only;
     PictureInfo* info;
     std::vector<png_bytep> rows;
+    uint64_t idat_bytes = 0;  // the image data chunks' total length
 };
+
+// The total length of the IDAT chunks of p[0..n), walking the chunk list from the
+// signature until IEND or the end of the bytes.
+uint64_t idat_length(const uint8_t* p, size_t n) {
+    uint64_t total = 0;
+    for (size_t pos = 8; pos + 12 <= n;) {
+        const uint64_t len = load_be32(p + pos);
+        if (std::memcmp(p + pos + 4, "IDAT", 4) == 0) total += std::min<uint64_t>(len, n - pos - 8);
+        if (std::memcmp(p + pos + 4, "IEND", 4) == 0 || len > n - pos - 12) break;
+        pos += 12 + static_cast<size_t>(len);
+    }
+    return total;
+}
 
 // Reads the header, and the pixels unless only the header is wanted. False after a
 // libpng error (the message is in the source record) or a size beyond the limit.
@@ -65,7 +79,14 @@ bool run_png_read(png_structp png, png_infop info, PngReadJob& job) {
         }
     }
     if (job.header_only) return true;
-    if (!allocate_picture(*job.out, w, h, job.want_bpp, job.max_side)) {
+    // The rows (a filter byte each) come from a deflate stream, which expands by at most
+    // 1032 to 1: a file whose image data could never make them is refused before the
+    // picture is obtained.
+    const uint64_t raw = static_cast<uint64_t>(h) * (png_get_rowbytes(png, info) + 1);
+    if (!check_size(w, h, job.max_side) ||
+        (job.idat_bytes == 0 ? fail("PNG: no image data")
+                             : !data_can_hold(job.idat_bytes, raw, true, 1032, 1)) ||
+        !allocate_picture(*job.out, w, h, job.want_bpp, job.max_side)) {
         job.max_side = -1;  // tells the caller the failure text is already set
         return false;
     }
@@ -100,6 +121,7 @@ bool png_read(const uint8_t* p, size_t n, PngReadJob& job) {
         return fail("out of memory");
     }
     png_set_read_fn(png, &src, png_read_memory);
+    if (!job.header_only) job.idat_bytes = idat_length(p, n);
     // The size limit is ours (checked before allocation); ancillary chunks are bounded.
     png_set_user_limits(png, 0x7fffffffU, 0x7fffffffU);
     png_set_chunk_malloc_max(png, 8u << 20);

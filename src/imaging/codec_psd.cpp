@@ -169,6 +169,21 @@ bool psd_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_
                               : (h.mode == kCmyk && h.channels > 4) ? 4
                               : (h.mode == kGrey && h.channels > 1) ? 1
                                                                     : -1;
+    // Raw channels hold every row; packed ones a table of row lengths (two bytes per row of
+    // every channel) and rows of packets that each give at most 128 bytes for two or more.
+    {
+        const uint64_t row = h.depth == 1 ? (static_cast<uint64_t>(h.width) + 7) / 8
+                                          : static_cast<uint64_t>(h.width) * (h.depth / 8);
+        const uint64_t rows = static_cast<uint64_t>(h.height) * static_cast<uint64_t>(needed);
+        const uint64_t avail = n > h.data_pos + 2 ? n - h.data_pos - 2 : 0;
+        const bool packed = h.data_pos + 2 <= n && p[h.data_pos] == 0 && p[h.data_pos + 1] == 1;
+        const uint64_t table =
+            2 * static_cast<uint64_t>(h.height) * static_cast<uint64_t>(h.channels);
+        if (!check_size(h.width, h.height, max_side) ||
+            !(packed ? data_can_hold(avail, table + rows * ((row + 127) / 128) * 2)
+                     : data_can_hold(avail, row * rows)))
+            return false;
+    }
     if (!allocate_picture(out, h.width, h.height, want_bpp, max_side)) return false;
     std::vector<uint8_t> key;
     if (h.mode == kCmyk) key.resize(static_cast<size_t>(h.width) * h.height);

@@ -1,6 +1,7 @@
 // TGA files: colour-mapped, true-colour and grey pictures, plain or run-length, any
 // origin. The writer makes 32-bit uncompressed top-down files with 8 alpha bits and the
 // version 2 footer, one row at a time.
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/codec_internal.h"
@@ -185,6 +186,13 @@ bool tga_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_
             for (int i = 0; i < h.map_len; ++i) map[static_cast<size_t>(i) * 4 + 3] = 255;
         pos += len;
     }
+    // Stored pixels take their bytes; a run-length packet covers at most 128 pixels and
+    // takes a count byte and at least one pixel.
+    const uint64_t pixels = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height);
+    if (!check_size(h.width, h.height, max_side) ||
+        !(rle ? data_can_hold(n - std::min(pos, n), pixels, true, 128, 1 + bytes)
+              : data_can_hold(n - std::min(pos, n), pixels * bytes)))
+        return false;
     if (!allocate_picture(out, h.width, h.height, want_bpp, max_side)) return false;
     const bool top = (h.desc & 0x20) != 0;
     const bool right = (h.desc & 0x10) != 0;

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "imaging/codec_internal.h"
@@ -253,6 +254,26 @@ bool read_picture(const char* path, Picture& out, int want_bpp, int max_side) {
     std::vector<uint8_t> bytes;
     if (!read_file_bytes(path, bytes)) return false;
     return read_picture_memory(bytes.data(), bytes.size(), out, want_bpp, max_side);
+}
+
+bool read_picture(const char* path, Picture& out, int want_bpp) {
+    return read_picture(path, out, want_bpp, max_picture_side());
+}
+
+bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp) {
+    return read_picture_memory(bytes, n, out, want_bpp, max_picture_side());
+}
+
+namespace {
+std::atomic<int> g_max_side{kDefaultMaxSide};
+}
+
+void set_max_picture_side(int side) {
+    g_max_side.store(side > 0 ? side : kDefaultMaxSide, std::memory_order_relaxed);
+}
+
+int max_picture_side() {
+    return g_max_side.load(std::memory_order_relaxed);
 }
 
 namespace {

@@ -71,12 +71,24 @@ Resolution resolution_for_dpi(FileType type, double dpi);
 // The snapped dots per inch of a file: 72 when unreadable or without a known record.
 int file_dpi(const char* path);
 
+// The largest side the readers accept when a call names no limit of its own: the imaging
+// layer's setting, kDefaultMaxSide until changed. A side of 0 or less restores the default.
+// The setting is shared by all threads.
+void set_max_picture_side(int side);
+int max_picture_side();
+
 // Decodes a picture file into `out` with want_bpp 3 (RGB) or 4 (RGBA; alpha 255 where the
 // file has none). GIF gives its first frame, PSD its flattened composite. Metafiles are not
-// read here (see metafile.h). Returns false, with `out` empty, on any failure.
-bool read_picture(const char* path, Picture& out, int want_bpp, int max_side = kDefaultMaxSide);
-bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp,
-                         int max_side = kDefaultMaxSide);
+// read here (see metafile.h). Without `max_side` the layer's setting (max_picture_side())
+// limits the size. Before any pixel memory is obtained the declared size is checked
+// against the limit, and against what the file's bytes can hold where the format tells
+// (uncompressed rows need their bytes, run-length data a byte per longest run, PNG an
+// image data stream that deflate could expand to the pixels). Returns false, with `out`
+// empty, on any failure.
+bool read_picture(const char* path, Picture& out, int want_bpp);
+bool read_picture(const char* path, Picture& out, int want_bpp, int max_side);
+bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp);
+bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp, int max_side);
 
 // Dimensions and resolution without decoding the pixels. Any output pointer may be null.
 // `xres`/`yres`/`unit` are 0 when the file records no resolution.

@@ -110,15 +110,17 @@ bool build_weights(int in_size, int out_size, WeightKind kind, const KernelSpec&
         // The widest precision such that every rounded weight (plus the correction that
         // makes the sum exact, at most taps / 2 units) fits 16 bits and no sum of products
         // (plus rounding) can leave 31 bits.
-        int bits = kMaxWeightBits;
-        for (; bits > min_bits; --bits) {
-            const double one = std::ldexp(1.0, bits);
+        auto fits = [&](int b) {
+            const double one = std::ldexp(1.0, b);
             const bool weight_fits = max_weight * one + taps < 32767.0;
             const bool sum_fits =
                 (max_abs_sum * one + taps) * double(max_input) + one < 2147483647.0;
-            if (weight_fits && sum_fits) break;
-        }
-        if (bits < 1) return false;
+            return weight_fits && sum_fits;
+        };
+        int bits = kMaxWeightBits;
+        while (bits > min_bits && !fits(bits)) --bits;
+        // Even the least precision the caller accepts can overflow (huge inputs): refuse.
+        if (bits < 1 || !fits(bits)) return false;
         const int32_t one = int32_t{1} << bits;
 
         out.in_size = in_size;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/codec_internal.h"
 #include "imaging/dib.h"
 #include "imaging/line_writer.h"
 #include "imaging/metafile.h"
@@ -28,10 +29,12 @@ std::vector<uint8_t> load(const std::string& path) {
 }
 
 const char* const kFixtures[] = {
-    "rgba8.png", "rgba16.png",  "interlaced.png", "palette.png",  "rgb300.jpg",  "progressive.jpg",
-    "cmyk.jpg",  "rgba150.tif", "rgb16.tif",      "tiled.tif",    "rgb96.bmp",   "rgba32.bmp",
-    "rle8.bmp",  "palette.gif", "interlaced.gif", "animated.gif", "rgba200.psd", "rgb16.psd",
-    "rgba.tga",  "rle24.tga",   "rgb24.pcx",      "palette8.pcx",
+    "rgba8.png",       "rgba16.png",         "interlaced.png",   "palette.png", "rgb300.jpg",
+    "progressive.jpg", "cmyk.jpg",           "rgba150.tif",      "rgb16.tif",   "tiled.tif",
+    "rgb96.bmp",       "rgba32.bmp",         "rle8.bmp",         "palette.gif", "interlaced.gif",
+    "animated.gif",    "rgba200.psd",        "rgb16.psd",        "rgba.tga",    "rle24.tga",
+    "rgb24.pcx",       "palette8.pcx",       "rgba12planar.tif", "float32.tif", "assoc16.tif",
+    "lab8.tif",        "blocks-dispose.gif", "planes2.pcx",
 };
 
 // Decodes `bytes` from a buffer of exactly that size. A success must be a whole picture.
@@ -215,6 +218,102 @@ TEST(PictureHostile, HugeDeclaredSizesFailBeforeAllocating) {
     EXPECT_TRUE(picture_info_memory(png.data(), png.size(), &type, &w, &h, nullptr));
     EXPECT_EQ(w, 20000);
     EXPECT_EQ(type, FileType::Png);
+}
+
+// Files of a few dozen bytes that declare 10000 x 10000 pixels (inside the size limit):
+// each is refused because its bytes cannot hold the pixels, before the picture is obtained.
+TEST(PictureHostile, TinyFilesAreRefusedBeforeTheirPictureIsObtained) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    {  // TGA, run-length 32-bit: one packet header and four bytes of a pixel (22 bytes)
+        std::vector<uint8_t> t(18, 0);
+        t[2] = 10;
+        t[12] = t[14] = 0x10;  // 10000 = 0x2710
+        t[13] = t[15] = 0x27;
+        t[16] = 32;
+        t[17] = 0x28;
+        t.insert(t.end(), {0xFF, 1, 2, 3});
+        cases.push_back({"TGA run-length", t});
+        // Plain, with the footer that makes type detection trust the header.
+        t[2] = 2;
+        t.resize(t.size() + 8, 0);
+        const char footer[] = "TRUEVISION-XFILE.";
+        t.insert(t.end(), footer, footer + sizeof footer);
+        cases.push_back({"TGA plain with footer", t});
+    }
+    cases.push_back({"PNG with ten bytes of image data", make_png(10000, 10000, 10, 10)});
+    {  // PCX, 24 bits in three run-length planes, 20 bytes of runs (148 bytes)
+        std::vector<uint8_t> x(128, 0);
+        x[0] = 0x0A;
+        x[1] = 5;
+        x[2] = 1;
+        x[3] = 8;
+        x[8] = x[10] = 0x0F;  // 9999 = 0x270F
+        x[9] = x[11] = 0x27;
+        x[65] = 3;
+        x[66] = 0x10;
+        x[67] = 0x27;
+        for (int i = 0; i < 10; ++i) x.insert(x.end(), {0xFF, 7});
+        cases.push_back({"PCX run-length", x});
+    }
+    {  // BMP, 24 bits uncompressed, 100 bytes of pixels
+        std::vector<uint8_t> b = {'B', 'M'};
+        auto rest = le({{154, 4},
+                        {0, 4},
+                        {54, 4},
+                        {40, 4},
+                        {10000, 4},
+                        {10000, 4},
+                        {1, 2},
+                        {24, 2},
+                        {0, 4},
+                        {0, 4},
+                        {0, 4},
+                        {0, 4},
+                        {0, 4},
+                        {0, 4}});
+        b.insert(b.end(), rest.begin(), rest.end());
+        b.resize(154, 0);
+        cases.push_back({"BMP plain", b});
+    }
+    {  // PSD, RGB 8 bits, raw, 30 bytes of image data
+        std::vector<uint8_t> p = {'8', 'B', 'P', 'S',  0,    1, 0, 0,    0,    0, 0, 0, 0,
+                                  3,   0,   0,   0x27, 0x10, 0, 0, 0x27, 0x10, 0, 8, 0, 3};
+        p.resize(p.size() + 12, 0);  // empty colour mode, resources and layer sections
+        p.insert(p.end(), {0, 0});   // raw data
+        p.resize(p.size() + 30, 9);
+        cases.push_back({"PSD raw", p});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vel::imaging::detail::reset_largest_picture_allocation();
+        EXPECT_FALSE(decode_exact(c.bytes));
+        EXPECT_NE(std::string(picture_error()).find("too short"), std::string::npos)
+            << picture_error();
+        EXPECT_EQ(vel::imaging::detail::largest_picture_allocation(), 0u);
+    }
+    // A whole file is still read, and its picture is recorded.
+    vel::imaging::detail::reset_largest_picture_allocation();
+    EXPECT_TRUE(decode_exact(load(fixture("rle24.tga"))));
+    EXPECT_EQ(vel::imaging::detail::largest_picture_allocation(), 16u * 8u * 4u);
+}
+
+TEST(PictureHostile, SizeLimitIsASettingOfTheImagingLayer) {
+    EXPECT_EQ(max_picture_side(), kDefaultMaxSide);
+    const std::string path = fixture("rgba8.png");  // 16 x 8
+    Picture pic;
+    set_max_picture_side(15);
+    EXPECT_EQ(max_picture_side(), 15);
+    EXPECT_FALSE(read_picture(path.c_str(), pic, 4));
+    EXPECT_NE(std::string(picture_error()).find("limit of 15"), std::string::npos);
+    EXPECT_TRUE(read_picture(path.c_str(), pic, 4, 16));  // a limit named by the call wins
+    set_max_picture_side(16);
+    EXPECT_TRUE(read_picture(path.c_str(), pic, 4));
+    set_max_picture_side(0);  // back to the default
+    EXPECT_EQ(max_picture_side(), kDefaultMaxSide);
 }
 
 TEST(PictureHostile, CallerChosenLimitAndBadChunkLengths) {

@@ -31,12 +31,32 @@ struct PatternCase {
 
 TEST(PictureFixtures, PatternFilesDecodeToThePattern) {
     const PatternCase cases[] = {
-        {"rgba8.png", true, 0},       {"rgb8.png", false, 0},         {"rgba16.png", true, 0},
-        {"interlaced.png", false, 0}, {"rgba150.tif", true, 0},       {"rgbcm.tif", false, 0},
-        {"rgb16.tif", false, 0},      {"tiled.tif", false, 0},        {"rgb96.bmp", false, 0},
-        {"rgba32.bmp", true, 0},      {"rgba200.psd", true, 0},       {"rgb16.psd", false, 0},
-        {"rgba.tga", true, 0},        {"rle24.tga", false, 0},        {"rgb24.pcx", false, 0},
-        {"rgb300.jpg", false, 12},    {"progressive.jpg", false, 12}, {"cmyk.jpg", false, 24},
+        {"rgba8.png", true, 0},
+        {"rgb8.png", false, 0},
+        {"rgba16.png", true, 0},
+        {"interlaced.png", false, 0},
+        {"rgba150.tif", true, 0},
+        {"rgbcm.tif", false, 0},
+        {"rgb16.tif", false, 0},
+        {"tiled.tif", false, 0},
+        {"rgb96.bmp", false, 0},
+        {"rgba32.bmp", true, 0},
+        {"rgba200.psd", true, 0},
+        {"rgb16.psd", false, 0},
+        {"rgba.tga", true, 0},
+        {"rle24.tga", false, 0},
+        {"rgb24.pcx", false, 0},
+        {"rgb300.jpg", false, 12},
+        {"progressive.jpg", false, 12},
+        {"cmyk.jpg", false, 24},
+        // TIFF sample layouts: 12 bits (one plane, separate planes), floating point, and
+        // associated alpha. Premultiplied 8-bit storage rounds colour x alpha, which costs
+        // up to 255 / (2 x 45) = 2.8 after division at the pattern's lowest alpha, 45.
+        {"rgb12.tif", false, 0},
+        {"rgba12planar.tif", true, 0},
+        {"float32.tif", true, 0},
+        {"assoc8.tif", true, 3},
+        {"assoc16.tif", true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -65,9 +85,9 @@ TEST(PictureFixtures, PatternFilesDecodeToThePattern) {
 }
 
 TEST(PictureFixtures, PaletteFilesDecodeToThePalettePattern) {
-    for (const char* file :
-         {"palette.png", "palette8.bmp", "rle8.bmp", "palette.gif", "interlaced.gif",
-          "animated.gif", "palette8.pcx", "core24.bmp", "colormap.tga", "indexed.psd"}) {
+    for (const char* file : {"palette.png", "palette8.bmp", "rle8.bmp", "palette.gif",
+                             "interlaced.gif", "animated.gif", "palette8.pcx", "core24.bmp",
+                             "colormap.tga", "indexed.psd", "planes2.pcx"}) {
         SCOPED_TRACE(file);
         Picture pic;
         ASSERT_TRUE(read_picture(fixture(file).c_str(), pic, 4)) << picture_error();
@@ -126,6 +146,64 @@ TEST(PictureFixtures, GreyFileGivesEqualChannels) {
     }
     // Brightness follows the pattern's red ramp along the first row (blue falls).
     EXPECT_NE(pic.pixels[0], pic.pixels[15 * 3]);
+}
+
+TEST(PictureFixtures, GreyWithUnassociatedAlphaKeepsItsGrey) {
+    for (const char* file : {"greya8.tif", "greya16.tif"}) {
+        SCOPED_TRACE(file);
+        Picture pic;
+        ASSERT_TRUE(read_picture(fixture(file).c_str(), pic, 4)) << picture_error();
+        ASSERT_EQ(pic.width, 16);
+        ASSERT_EQ(pic.height, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const uint8_t* p = &pic.pixels[(y * 16 + x) * 4];
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(p[c], 17 * x) << x << "," << y;
+                EXPECT_EQ(p[3], 255 - 30 * y) << x << "," << y;
+            }
+    }
+}
+
+// The Lab file and the same colour manager's own conversion of it to sRGB (make_fixtures.sh).
+TEST(PictureFixtures, LabTiffAgreesWithAColourManager) {
+    Picture lab, reference;
+    ASSERT_TRUE(read_picture(fixture("lab8.tif").c_str(), lab, 3)) << picture_error();
+    ASSERT_TRUE(read_picture(fixture("lab8-srgb.tif").c_str(), reference, 3)) << picture_error();
+    ASSERT_EQ(lab.width, 16);
+    ASSERT_EQ(lab.height, 8);
+    ASSERT_EQ(lab.pixels.size(), reference.pixels.size());
+    for (size_t i = 0; i < lab.pixels.size(); ++i)
+        EXPECT_NEAR(lab.pixels[i], reference.pixels[i], 1) << "byte " << i;
+}
+
+// Image blocks without a delay between them make one picture (make_fixtures.sh): the
+// palette pattern, then a 4 x 4 block at (4, 0) whose top half is (10, 20, 30) and whose
+// bottom half is transparent, held for 0.2 s; a grey block after it is the next frame.
+TEST(PictureFixtures, GifBlocksUpToTheFirstDelayMakeThePicture) {
+    for (bool disposed : {false, true}) {
+        const char* file = disposed ? "blocks-dispose.gif" : "blocks.gif";
+        SCOPED_TRACE(file);
+        Picture pic;
+        ASSERT_TRUE(read_picture(fixture(file).c_str(), pic, 4)) << picture_error();
+        ASSERT_EQ(pic.width, 8);
+        ASSERT_EQ(pic.height, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                Rgba want = palette_pixel(x, y);
+                if (x >= 4 && y < 2) {
+                    want = {10, 20, 30, 255};
+                } else if (disposed) {
+                    want = {0, 0, 0, 0};  // the first block went back to the background
+                }
+                const uint8_t* p = &pic.pixels[(y * 8 + x) * 4];
+                EXPECT_EQ(p[3], want.a) << x << "," << y;
+                if (want.a) {
+                    EXPECT_EQ(p[0], want.r) << x << "," << y;
+                    EXPECT_EQ(p[1], want.g) << x << "," << y;
+                    EXPECT_EQ(p[2], want.b) << x << "," << y;
+                }
+            }
+    }
 }
 
 TEST(PictureFixtures, TypeSizeAndDotsPerInch) {

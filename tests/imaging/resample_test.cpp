@@ -106,6 +106,20 @@ TEST(ResampleKernels, KnownValuesOfTheStandardKernels) {
             << vel::imaging::filter_name(c.f) << " at " << c.x;
 }
 
+// When even the least precision allowed cannot keep the sums inside 31 bits, the table is
+// refused rather than built with weights that overflow.
+TEST(ResampleWeights, RefusedWhenNoPrecisionFits) {
+    using namespace vel::imaging::detail;
+    AxisWeights w;
+    const KernelSpec lanczos = kernel_spec(Filter::Lanczos3);
+    // 2^8 x 2^24 already reaches 2^32: nothing from 8 bits up fits.
+    EXPECT_FALSE(build_weights(100, 40, WeightKind::Scaled, lanczos, 1 << 24, 8, w));
+    EXPECT_FALSE(build_weights(100, 40, WeightKind::Area, lanczos, 1 << 24, 8, w));
+    // Allowing fewer bits finds a precision that fits.
+    ASSERT_TRUE(build_weights(100, 40, WeightKind::Scaled, lanczos, 1 << 24, 1, w));
+    EXPECT_LT(w.bits, 8);
+}
+
 // Weights of every axis sum to exactly one in fixed point, stay inside the source, and their
 // windows never move back (the vertical pass relies on it).
 TEST(ResampleWeights, EveryOutputSumsToExactlyOneAndStaysInside) {

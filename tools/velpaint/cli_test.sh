@@ -48,6 +48,10 @@ done
 check convert-info-png 0 "PNG 16x8 72 dpi" "$velpaint" info "$work/out.png"
 check convert-info-tga 0 "TGA 16x8 72 dpi" "$velpaint" info "$work/out.tga"
 check convert-upper-case 0 "" "$velpaint" convert "$data/rgb300.jpg" "$work/OUT.JPG"
+# JPEG at quality 97 keeps full colour resolution: every component sampled 1x1.
+if command -v identify >/dev/null; then
+    check convert-jpeg-444 0 "1x1,1x1,1x1" identify -format '%[jpeg:sampling-factor]' "$work/out.jpg"
+fi
 check convert-emf 0 "" "$velpaint" convert "$data/rgb8.png" "$work/out.emf"
 check convert-emf-info 0 "EMF 16x8 72 dpi" "$velpaint" info "$work/out.emf"
 check convert-from-emf 0 "" "$velpaint" convert "$work/out.emf" "$work/back.png"

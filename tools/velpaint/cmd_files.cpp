@@ -63,7 +63,11 @@ int run_convert(int, char** argv) {
         return 1;
     }
     progress.step("writing");
-    if (!write_picture(out, type, pic.view())) {
+    // At the default quality of 97, halving the colour resolution would cost more than the
+    // quality buys: keep every component at full resolution (4:4:4).
+    WriteOptions opt;
+    opt.jpeg_no_subsampling = opt.jpeg_quality >= 90;
+    if (!write_picture(out, type, pic.view(), opt)) {
         progress.finish();
         std::fprintf(stderr, "velpaint: cannot write '%s': %s\n", out, picture_error());
         return 1;
