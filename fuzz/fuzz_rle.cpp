@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* src = in.rest();
     const size_t n = in.rest_size();
 
-    std::vector<uint16_t> rgba(size_t(count) * 4);
-    std::vector<uint16_t> mask(size_t(count));
+    std::vector<uint16_t> rgba(static_cast<size_t>(count) * 4);
+    std::vector<uint16_t> mask(static_cast<size_t>(count));
     if (decode_rgba(src, n, rgba.data(), size_t(count)) > size_t(count)) __builtin_trap();
     if (decode_mask(src, n, mask.data(), size_t(count)) > size_t(count)) __builtin_trap();
     holds_line(src, n, kColorRecordBytes, size_t(count));

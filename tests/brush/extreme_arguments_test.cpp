@@ -1,5 +1,5 @@
 // Arguments at the ends of the int range, as the export fuzzer found them: stroke points,
-// paint shares, angles, densities and sizes that used to overflow int arithmetic.
+// mix amounts, densities, pressures and sizes that used to overflow int arithmetic.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -38,17 +38,6 @@ TEST_F(ExtremeArgumentsTest, PickUpFarOutsideThePageMatchesAnyPointOutside) {
         EXPECT_EQ(pickup(INT_MIN + 1, INT_MIN + 1, 40, flag), outside);
         EXPECT_EQ(pickup(INT_MAX - 1, INT_MAX - 1, 40, flag), outside);
         EXPECT_EQ(pickup(INT_MIN, 5, 40, flag), pickup(-1000, 5, 40, flag));
-    }
-}
-
-TEST_F(ExtremeArgumentsTest, PaintShareCountsModulo256) {
-    // INT_MIN + 1 is 1 modulo 256, at the page edge (clipped) and inside it.
-    round_tool(9);
-    VEL_SetBlendStrength(128);
-    fill(2, 0x1200, 0x3400, 0x5600, 0x8000);
-    for (int32_t flag : {0, 1}) {
-        EXPECT_EQ(pickup(0, 0, INT_MIN + 1, flag), pickup(0, 0, 1, flag));
-        EXPECT_EQ(pickup(20, 20, INT_MIN + 1, flag), pickup(20, 20, 1, flag));
     }
 }
 

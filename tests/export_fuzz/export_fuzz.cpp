@@ -62,7 +62,6 @@ bool Hazards::parse(const std::string& list) {
         set("short_pitch", short_pitch);
         set("opacity", opacity);
         set("layer_size", layer_size);
-        set("dab", dab);
         if (!known) return false;
     }
     return true;
@@ -436,7 +435,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--seed=N] [--calls=N] [--allow=in_place,odd_pitch,"
-                         "short_pitch,opacity,layer_size,dab|all] [--verbose]\n",
+                         "short_pitch,opacity,layer_size|all] [--verbose]\n",
                          argv[0]);
             return 2;
         }

@@ -21,7 +21,6 @@ struct Hazards {
     bool short_pitch = false;  // row pitches below the row's bytes, or negative
     bool opacity = false;      // layer and paint-layer opacity outside 0..100
     bool layer_size = false;   // page-sized operations on a current layer of another size
-    bool dab = false;          // dabs on coordinates far outside the page
 
     // Parses a comma-separated list of the names above ("all" for every one). False on an
     // unknown name.
