@@ -3,7 +3,9 @@
 # Runs apt-get only as root on a Debian-family system; elsewhere it lists what is missing.
 set -eu
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
+  # the libFuzzer harnesses (make fuzz)
+  clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
   liblua5.1-0-dev libfreetype-dev libfontconfig-dev

@@ -23,27 +23,33 @@ struct PickupArea {
 
 PickupArea pickup_area(int32_t x, int32_t y, int32_t side) {
     const Page& pg = page();
-    PickupArea a{x - side / 2, y - side / 2, 0, 0};
-    a.x1 = a.x0 + side - 1;
-    a.y1 = a.y0 + side - 1;
-    if (a.x0 < 0) {
-        a.col_offset = -a.x0;
-        a.x0 = 0;
+    // In 64 bits: stroke points near the ends of the int range must not overflow. An
+    // offset past the buffer side only happens for an area wholly outside the page.
+    int64_t x0 = int64_t{x} - side / 2, y0 = int64_t{y} - side / 2;
+    int64_t x1 = x0 + side - 1, y1 = y0 + side - 1;
+    PickupArea a{0, 0, 0, 0};
+    if (x0 < 0) {
+        a.col_offset = static_cast<int32_t>(std::min<int64_t>(-x0, side));
+        x0 = 0;
         a.clipped = true;
     }
-    if (a.y0 < 0) {
-        a.row_offset = -a.y0;
-        a.y0 = 0;
+    if (y0 < 0) {
+        a.row_offset = static_cast<int32_t>(std::min<int64_t>(-y0, side));
+        y0 = 0;
         a.clipped = true;
     }
-    if (a.x1 > pg.width - 1) {
-        a.x1 = pg.width - 1;
+    if (x1 > pg.width - 1) {
+        x1 = pg.width - 1;
         a.clipped = true;
     }
-    if (a.y1 > pg.height - 1) {
-        a.y1 = pg.height - 1;
+    if (y1 > pg.height - 1) {
+        y1 = pg.height - 1;
         a.clipped = true;
     }
+    a.x0 = static_cast<int32_t>(std::min<int64_t>(x0, INT32_MAX));
+    a.y0 = static_cast<int32_t>(std::min<int64_t>(y0, INT32_MAX));
+    a.x1 = static_cast<int32_t>(std::max<int64_t>(x1, -1));
+    a.y1 = static_cast<int32_t>(std::max<int64_t>(y1, -1));
     return a;
 }
 
@@ -63,7 +69,7 @@ void copy_blend_buffer(int32_t x, int32_t y, const uint16_t* plane, int32_t c, i
     const uint16_t* paint = s.color;
     const PickupArea a = pickup_area(x, y, side);
     const uint16_t transparent_alpha =
-        static_cast<uint16_t>((flag ? (256 - c) % 256 : c % 256) * 256);
+        static_cast<uint16_t>((flag ? (256 - int64_t{c}) % 256 : c % 256) * 256);
     if (a.clipped) {
         for (int32_t r = 0; r < side; ++r) {
             uint16_t* px = buffer + r * bstride;
@@ -81,7 +87,7 @@ void copy_blend_buffer(int32_t x, int32_t y, const uint16_t* plane, int32_t c, i
     }
     const uint16_t* mask = mask::active_plane();
     const int32_t page_w = page().width;
-    const int64_t k = 256 - c;
+    const int64_t k = 256 - int64_t{c};
     for (int32_t py = a.y0; py <= a.y1; ++py) {
         uint16_t* out = buffer + (a.row_offset + py - a.y0) * bstride + a.col_offset * 4;
         const size_t first = static_cast<size_t>(py) * page_w + a.x0;
@@ -147,7 +153,7 @@ void copy_blend_buffer_mask(int32_t x, int32_t y, int32_t c) {
         uint16_t* out = cells + (a.row_offset + py - a.y0) * cstride + a.col_offset;
         const uint16_t* m = mask + static_cast<size_t>(py) * page_w + a.x0;
         for (int32_t px = a.x0; px <= a.x1; ++px) {
-            const int64_t w = int64_t{c} * v + int64_t{*m++} * (256 - c);
+            const int64_t w = int64_t{c} * v + int64_t{*m++} * (256 - int64_t{c});
             *out++ = w < 0xff0000 ? static_cast<uint16_t>((w >> 8) + 1) : 0xff00;
         }
     }

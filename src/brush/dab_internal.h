@@ -70,14 +70,16 @@ struct DabRect {
 inline DabRect dab_rect(int32_t x, int32_t y, int32_t n) {
     const Page& pg = page();
     const int32_t h = n / 2;
-    const int32_t ux = x - h, uy = y - h;
+    // In 64 bits: centres near the ends of the int range must not overflow. The column
+    // and row skips only exceed n for a dab wholly outside the page.
+    const int64_t ux = int64_t{x} - h, uy = int64_t{y} - h;
     DabRect r;
-    r.x1 = std::min(ux + n, pg.width);
-    r.y1 = std::min(uy + n, pg.height);
-    r.x0 = std::max(ux, 0);
-    r.y0 = std::max(uy, 0);
-    r.cs = std::max(0, -ux);
-    r.rs = std::max(0, -uy);
+    r.x1 = static_cast<int32_t>(std::min<int64_t>(ux + n, pg.width));
+    r.y1 = static_cast<int32_t>(std::min<int64_t>(uy + n, pg.height));
+    r.x0 = static_cast<int32_t>(std::max<int64_t>(ux, 0));
+    r.y0 = static_cast<int32_t>(std::max<int64_t>(uy, 0));
+    r.cs = static_cast<int32_t>(std::clamp<int64_t>(-ux, 0, INT32_MAX));
+    r.rs = static_cast<int32_t>(std::clamp<int64_t>(-uy, 0, INT32_MAX));
     return r;
 }
 

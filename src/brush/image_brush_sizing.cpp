@@ -20,7 +20,10 @@ imaging::ImageView bytes_view(const Plane<uint16_t>& plane, int32_t w, int32_t h
 // Rotation as the host sees it: a positive angle turns clockwise, so the effect gets
 // 360 - degrees.
 bool rotate_in_place(uint8_t* pixels, int32_t w, int32_t h, int32_t degrees) {
-    return rotate_pixels(pixels, w, h, 360 - degrees);
+    // Angles past the int range are reduced to a turn first.
+    const int64_t turn = int64_t{360} - degrees;
+    return rotate_pixels(pixels, w, h,
+                         static_cast<int32_t>(turn > INT32_MAX ? turn % 360 : turn));
 }
 
 }  // namespace

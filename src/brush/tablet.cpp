@@ -111,7 +111,7 @@ int32_t read_tablet_pressure(int32_t index) {
     }
     // No packet: hand out the pressure as it was and climb towards full pressure.
     const int32_t before = t.last_pressure;
-    t.last_pressure = std::min(before + kTabletRampStep, 100);
+    t.last_pressure = static_cast<int32_t>(std::min<int64_t>(int64_t{before} + kTabletRampStep, 100));
     return before;
 }
 

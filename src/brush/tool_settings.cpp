@@ -91,7 +91,7 @@ void set_blend_remix(int32_t flag) {
 }
 
 void set_density(int32_t d) {
-    g_settings.density = d - 1;
+    g_settings.density = d > INT32_MIN ? d - 1 : d;
 }
 
 void set_alpha(int32_t percent) {
@@ -123,12 +123,13 @@ void set_mix_mode(int32_t mode, int32_t amount) {
     ToolSettings& s = g_settings;
     s.mix_mode = mode;
     s.mix_amount = amount;
-    s.mix_complement = 256 - amount;
-    s.posterize_shift = static_cast<int32_t>(16 * (amount - 127) / 127);
+    // 64-bit arithmetic: any amount is accepted without overflow.
+    s.mix_complement = static_cast<int32_t>(int64_t{256} - amount);
+    s.posterize_shift = static_cast<int32_t>(16 * (int64_t{amount} - 127) / 127);
 }
 
 void dec_drawing_length() {
-    g_settings.drawing_countdown -= 1;
+    if (g_settings.drawing_countdown > INT32_MIN) g_settings.drawing_countdown -= 1;
 }
 
 // The size is kept within the planes' side and the 1000-entry scale table: a larger

@@ -62,10 +62,11 @@ int create_layer(int n, int width, int height) {
             layer.pixels.reset();
         layer.width = width;
         layer.height = height;
-        layer.stride = width * 4;
-        // A layer needs a positive size; the pixel count must fit the address space.
-        if (width <= 0 || height <= 0) {
-            frame::refuse("layer size %d x %d is not positive", width, height);
+        // A layer needs a positive size; the pixel count must fit the address space and a
+        // row's values an int.
+        layer.stride = (width > 0 && width <= INT32_MAX / 4) ? width * 4 : 0;
+        if (width <= 0 || height <= 0 || layer.stride == 0) {
+            frame::refuse("layer size %d x %d is not positive or too wide", width, height);
             layer.pixels.reset();
             return 0;
         }

@@ -16,8 +16,9 @@ namespace {
 
 int sanitize_side(int side) { return (side < 0 || side > kMaxPageSide) ? 100 : side; }
 
-// The brush size sizes square buffers; a negative value would make them meaningless.
-int sanitize_brush_size(int b) { return b < 0 ? 0 : b; }
+// The brush size sizes square buffers; a negative value would make them meaningless, and
+// its row of values must fit an int.
+int sanitize_brush_size(int b) { return b < 0 ? 0 : std::min(b, INT32_MAX / 4); }
 
 void store_page_values(int brush_size, int reserved) {
     Page& pg = page();
@@ -65,6 +66,8 @@ void create_image(void* host_window, int width, int height, int brush_size, int 
         for (LayerRecord& layer : pg.layers) layer.pixels.reset();
         pg.current = nullptr;
         pg.exists = true;
+        // The texture plane has the old page's size.
+        brush::delete_texture();
         allocate_page_planes(/*zero_blend=*/true, /*reset_trace=*/true);
     });
 }

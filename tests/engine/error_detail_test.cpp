@@ -33,7 +33,7 @@ TEST_F(ErrorDetailTest, RefusedCallsSayWhy) {
         {"slot out of range", [] { VEL_CreateLayer(70, 10, 10); }, "layer 70 is outside 0..63"},
         {"negative slot", [] { VEL_SetLayer(-1); }, "layer -1 is outside 0..63"},
         {"empty slot", [] { VEL_SetLayer(9); }, "layer 9 holds no pixels"},
-        {"size not positive", [] { VEL_CreateLayer(5, 0, 10); }, "layer size 0 x 10 is not positive"},
+        {"size not positive", [] { VEL_CreateLayer(5, 0, 10); }, "layer size 0 x 10 is not positive or too wide"},
         {"layer too large for memory", [] { VEL_CreateLayer(5, 200000, 200000); },
          "not enough memory for a layer of 200000 x 200000 pixels"},
         {"unknown mode name", [] { VEL_SetLayerOptions(2, 1, 0, 100, "Multiplyy"); },
