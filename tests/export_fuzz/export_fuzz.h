@@ -13,8 +13,8 @@
 
 namespace export_fuzz {
 
-// Argument classes the engine does not handle yet. Each stays inside the documented
-// contract unless its switch is on.
+// Argument classes outside the plain contract, which the engine must refuse or handle.
+// Each stays inside the plain contract unless its switch is on (all are, by default).
 struct Hazards {
     bool in_place = false;     // converters called with dst and src the same buffer
     bool odd_pitch = false;    // 16-bit buffers with an odd row pitch

@@ -85,12 +85,13 @@ def parse_contracts(text):
 def pixel_bytes(name, doc, ctype, param):
     if ctype.startswith("const uint16_t") or ctype.startswith("uint16_t"):
         return 8
-    text = name + " " + doc
-    has3 = re.search(r"RGB24|BGR24", text) is not None
-    has4 = "RGBA32" in text
-    if has3 == has4:
-        raise GenError(f"{name}: cannot tell the pixel format of '{param}'; add a rule")
-    return 3 if has3 else 4
+    # The export's name tells first; its documentation only when the name does not.
+    for text in (name, doc):
+        has3 = re.search(r"RGB24|BGR24|RGBA24", text) is not None
+        has4 = "RGBA32" in text
+        if has3 != has4:
+            return 3 if has3 else 4
+    raise GenError(f"{name}: cannot tell the pixel format of '{param}'; add a rule")
 
 
 def cxx_expr(expr, params):
