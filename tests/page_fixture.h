@@ -40,3 +40,14 @@ protected:
         return solid_rgba32(w, h, r, g, b, a);
     }
 };
+
+// A page with the white background in slot 1 and a painting layer in slot 2, current.
+class TwoLayerPageTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        VEL_CreateLayer(1, kW, kH);
+        VEL_CreateLayer(2, kW, kH);
+        VEL_SetLayer(2);
+    }
+};

@@ -8,19 +8,7 @@
 
 #include "page_fixture.h"
 
-namespace {
-
-class ErrorDetailTest : public PageTest {
-protected:
-    void SetUp() override {
-        PageTest::SetUp();
-        VEL_CreateLayer(1, kW, kH);
-        VEL_CreateLayer(2, kW, kH);
-        VEL_SetLayer(2);
-    }
-};
-
-}  // namespace
+using ErrorDetailTest = TwoLayerPageTest;
 
 TEST_F(ErrorDetailTest, RefusedCallsSayWhy) {
     std::vector<uint8_t> buffer(size_t(kW) * kH * 8);

@@ -92,13 +92,10 @@ TEST(HostBufferConverters, SixteenToEightBitInPlace) {
 
 namespace {
 
-class HostBufferTest : public PageTest {
+class HostBufferTest : public TwoLayerPageTest {
 protected:
     void SetUp() override {
-        PageTest::SetUp();
-        VEL_CreateLayer(1, kW, kH);
-        VEL_CreateLayer(2, kW, kH);
-        VEL_SetLayer(2);
+        TwoLayerPageTest::SetUp();
         VEL_Clear(10, 20, 30, 40);
     }
 };

@@ -23,14 +23,8 @@ void set_mask_everywhere(uint16_t value) {
     std::fill_n(m.plane.data(), m.plane.size(), value);
 }
 
-class TransferTest : public PageTest {
+class TransferTest : public TwoLayerPageTest {
 protected:
-    void SetUp() override {
-        PageTest::SetUp();
-        VEL_CreateLayer(1, kW, kH);
-        VEL_CreateLayer(2, kW, kH);
-        VEL_SetLayer(2);
-    }
     void load_pixel(int n, const uint8_t rgba[4], int use_mask) {
         VEL_LoadRGBA32Layer(rgba, 4, n, 0, 0, 1, 1, use_mask);
     }
