@@ -1,4 +1,3 @@
-#include "engine/host_buffer.h"
 #include "brush/blend_buffer.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 
 #include "brush/brush_planes.h"
 #include "brush/tool_settings.h"
+#include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "history/history_state.h"
 #include "mask/mask_state.h"

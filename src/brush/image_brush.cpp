@@ -1,4 +1,3 @@
-#include "engine/error_detail.h"
 #include "brush/image_brush.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include <cstring>
 
 #include "brush/brush_planes.h"
+#include "engine/error_detail.h"
 #include "engine/page.h"
 #include "engine/pixel_rows.h"
 

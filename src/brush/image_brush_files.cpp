@@ -1,6 +1,6 @@
 // Image brush pictures from and to files, through the imaging layer.
-#include "engine/error_detail.h"
 #include "brush/image_brush.h"
+#include "engine/error_detail.h"
 #include "engine/pixel_rows.h"
 #include "imaging/picture_io.h"
 

@@ -1,6 +1,6 @@
-#include "engine/error_detail.h"
 #include "brush/picture_source.h"
 
+#include "engine/error_detail.h"
 #include "imaging/convert.h"
 #include "imaging/effect_script.h"
 #include "imaging/effects.h"

@@ -1,4 +1,3 @@
-#include "engine/host_buffer.h"
 #include "compose/merge.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "compose/alpha_weight.h"
 #include "compose/blend.h"
 #include "compose/merge_kernel.h"
+#include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "engine/strength.h"
 #include "engine/transfer.h"

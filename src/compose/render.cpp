@@ -1,4 +1,3 @@
-#include "engine/host_buffer.h"
 #include "compose/render.h"
 
 #include <algorithm>
@@ -9,6 +8,8 @@
 #include "compose/blend.h"
 #include "compose/blend_batch.h"
 #include "compose/view_state.h"
+#include "engine/error_detail.h"
+#include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "mask/mask_state.h"
 
@@ -278,12 +279,19 @@ void composite_display_span(const DisplayList& list, size_t first, int step, int
 }
 
 int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {
-    if (!engine::current_layer()) return 0;
+    if (!engine::host_current_layer()) return 0;
     const Page& pg = page();
     const ViewState& v = view();
     // Refused (0): nowhere to draw, or no view size yet. Otherwise 1, also when the
     // rectangle holds no page pixel and nothing is written.
-    if (!dst || v.view_width <= 0 || v.view_height <= 0) return 0;
+    if (!dst) {
+        frame::refuse("the buffer is null");
+        return 0;
+    }
+    if (v.view_width <= 0 || v.view_height <= 0) {
+        frame::refuse("no view size yet (VEL_SetViewSize first)");
+        return 0;
+    }
     if (width <= 0 || height <= 0) return 1;
     // The rectangle's part inside the page; its first pixel goes to the buffer's first.
     const int64_t x0 = std::max(x, 0), y0 = std::max(y, 0);
@@ -311,7 +319,7 @@ int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {
     out_cols = std::min<int64_t>(out_cols, v.view_width);
     out_rows = std::min<int64_t>(out_rows, v.view_height);
     // Every output row must fit the host's pitch.
-    if (!engine::pitch_holds(row_bytes, out_cols, 3)) return 0;
+    if (!engine::host_rows8(dst, row_bytes, out_cols, 3)) return 0;
 
     DisplayList list;
     build_display_list(list);

@@ -58,7 +58,7 @@ int color_at(int x, int y, const uint16_t* plane) {
     return query(plane, pg.width, pg.height, pg.stride, x, y);
 }
 
-int color_at_layer(int x, int y, int n) { return query_layer(layer_if_present(n), x, y); }
+int color_at_layer(int x, int y, int n) { return query_layer(host_layer(n), x, y); }
 
 int color_at_surface(int x, int y) { return query_layer(current_layer(), x, y); }
 

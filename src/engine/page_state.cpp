@@ -1,5 +1,6 @@
-#include "engine/error_detail.h"
 #include "engine/page.h"
+
+#include "engine/error_detail.h"
 
 namespace vel {
 

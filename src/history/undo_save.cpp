@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/error_detail.h"
 #include "engine/page_ops.h"
 #include "history/block_copy.h"
 #include "history/history_ops.h"
@@ -141,6 +142,8 @@ void widen_dirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 void save(bool save_pixels, bool save_mask) {
     HistoryState& h = state();
     if (h.paused) return;
+    if (h.levels <= 0)
+        frame::refuse("undo keeps no steps: set levels and a budget (VEL_SetUndoLevels, VEL_SetUndoMB)");
     clamp_dirty_to_page();
     discard_redo_states();
     const Page& pg = page();
