@@ -44,8 +44,9 @@ MUTATIONS = [
     # ---- compositing modes ----
     ("compose normal: D'(1 - ab) for D'(1 - as)", F,
      "return S + D * (1.0f - as);", "return S + D * (1.0f - ab);", COMPOSE),
-    ("compose multiply: base dropped", F,
-     "return base + S * D;", "return S * D;", COMPOSE),
+    ("compose multiply: S'(1 - ab) dropped from the base", F,
+     "const V base = S * (1.0f - ab) + D * (1.0f - as);\n            return base + S * D;",
+     "const V base = D * (1.0f - as);\n            return base + S * D;", COMPOSE),
     ("compose screen: S + D - 0.5 S D", F,
      "return S + D - S * D;", "return S + D - 0.5f * S * D;", COMPOSE),
     ("compose darken: comparison flipped", F,
