@@ -8,7 +8,9 @@
 
 namespace vel::brush {
 
-// x / 65535 for 0 <= x <= 65535^2, without a division: checked for every such x.
+// x / 65535 for 0 <= x <= 65535^2, without a division. The tests check every multiple
+// of 65535 and its neighbours and a dense stride between them (every x when the
+// environment variable VELCORE_EXHAUSTIVE_TESTS is set).
 inline uint32_t div65535(uint32_t x) {
     return (x + (x >> 16) + 1) >> 16;
 }
@@ -19,8 +21,9 @@ inline uint32_t div65535(uint32_t x) {
 // the product) move the product by at most 65536 x 2^-52 < 2e-11, and the addition by
 // less than 1e-11. When the true quotient is an integer, the 1e-7 lifts any value just
 // below it back over it; otherwise the true quotient lies at least 1 / nA >= 1.5e-5 below
-// the next integer, far more than the error plus 1e-7. Checked by the tests over every
-// nA with the numerators nearest each multiple.
+// the next integer, far more than the error plus 1e-7. The tests check every nA with the
+// multiples q x nA and their neighbours for q on a stride of 257 and the top 257 values
+// (every q when VELCORE_EXHAUSTIVE_TESTS is set).
 inline uint32_t divide_by_reciprocal(uint32_t n, double reciprocal) {
     return static_cast<uint32_t>(static_cast<double>(n) * reciprocal + 1e-7);
 }

@@ -15,11 +15,11 @@
 
 #include "compose/blend.h"
 #include "compose/blend_formulas.h"
+#include "compose/divide_lanes.h"
 
 namespace vel::compose {
 namespace {
 
-typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 
 struct Rgb8 {
@@ -96,31 +96,6 @@ inline F8 clamp8(F8 x) {
     const F8 one = zero + 1.0f;
     x = pick(x > zero, x, zero);
     return pick(x < one, x, one);
-}
-
-// Division by the constants 65535, 65280 and 195840 without the divider: the product
-// with the double-precision reciprocal, rounded to single precision, is the correctly
-// rounded quotient for every finite x >= 0. Why: write the divisor as 2^s x m with m odd
-// (65535, 255, 765; all below 2^16). A quotient q = x / d of a float x is never a
-// single-precision rounding midpoint (a midpoint needs 25 significant bits; q is dyadic
-// only when m divides x's 24-bit significand, leaving at most 24 - 8 bits), and its
-// distance to every midpoint is at least 2^-25 / m > 2^-41 relative to q, because
-// q - M has a nonzero integer numerator over m x 2^(24 - e). The double product differs
-// from q by at most two double roundings, under 2^-52 relative, so it lies on the same
-// side of every midpoint and rounds to the same float. Checked exhaustively for the
-// integer numerators and on products in the tests.
-typedef double D8 __attribute__((vector_size(64)));
-inline F8 times_inverse(const F8& x, double inverse) {
-    return __builtin_convertvector(__builtin_convertvector(x, D8) * inverse, F8);
-}
-inline F8 by_65535(const F8& x) {
-    return times_inverse(x, 1.0 / 65535.0);
-}
-inline F8 by_65280(const F8& x) {
-    return times_inverse(x, 1.0 / 65280.0);
-}
-inline F8 by_195840(const F8& x) {
-    return times_inverse(x, 1.0 / 195840.0);
 }
 
 inline F8 load8(const float* p) {

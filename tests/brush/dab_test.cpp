@@ -340,24 +340,30 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
         VEL_CreateTexture(1);
         struct Step {
             int size, softness, alpha, mode, paint_layer, grit, solid, blob, level;
-            int blend, remix, primary, image, scale;
+            int blend, remix, primary, image, scale, lock;
         };
         const Step steps[] = {
-            {17, 200, 100, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-            {9, 0, 57, 33, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-            {30, 255, 100, 32, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-            {12, 90, 20, 32, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0},
-            {5, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-            {21, 128, 100, 32, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0},
-            {15, 128, 70, 32, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0},
-            {19, 60, 100, 32, 0, 3, 0, 0, 0x9000, 0, 0, 0, 0, 0},
-            {25, 30, 100, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-            {11, 255, 100, 32, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},
-            {23, 200, 100, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13},
-            {20, 180, 100, 32, 0, 0, 0, 0, 0, 200, 1, 0, 0, 0},
-            {16, 100, 60, 32, 0, 2, 0, 0, 0, 90, 1, 70, 0, 0},
-            {18, 220, 100, 32, 1, 0, 0, 0, 0, 256, 1, 0, 1, 0},
-            {26, 140, 100, 32, 0, 0, 0, 1, 0, 128, 0, 256, 1, 17},
+            {17, 200, 100, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {9, 0, 57, 33, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {30, 255, 100, 32, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {12, 90, 20, 32, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+            {5, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {21, 128, 100, 32, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {15, 128, 70, 32, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+            {19, 60, 100, 32, 0, 3, 0, 0, 0x9000, 0, 0, 0, 0, 0, 0},
+            {25, 30, 100, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+            {11, 255, 100, 32, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+            {23, 200, 100, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13, 0},
+            {20, 180, 100, 32, 0, 0, 0, 0, 0, 200, 1, 0, 0, 0, 0},
+            {16, 100, 60, 32, 0, 2, 0, 0, 0, 90, 1, 70, 0, 0, 0},
+            {18, 220, 100, 32, 1, 0, 0, 0, 0, 256, 1, 0, 1, 0, 0},
+            {26, 140, 100, 32, 0, 0, 0, 1, 0, 128, 0, 256, 1, 17, 0},
+            // Colour lock: the plain kernel, the carried kernel with pick-up, a paint layer.
+            {17, 200, 100, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+            {20, 180, 100, 32, 0, 0, 0, 0, 0, 200, 1, 0, 0, 0, 1},
+            {30, 255, 100, 32, 1, 0, 0, 0, 0x9000, 0, 0, 0, 0, 0, 1},
+            {18, 120, 100, 33, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+            {16, 100, 60, 32, 0, 2, 0, 0, 0, 90, 1, 70, 0, 0, 1},
         };
         int i = 0;
         for (const Step& s : steps) {
@@ -372,6 +378,7 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
             VEL_SetBlobLocked(s.blob);
             VEL_SetAlphaLevel(s.level);
             VEL_SetImageBrushMode(s.image);
+            VEL_SetColorLocked(s.lock);
             if (s.paint_layer) VEL_CreatePaintLayer(100, "Normal");
             if (s.blend) VEL_CopyBlendBufferSurface(3 + i * 5, 5 + i * 3, 40, 0);
             for (int k = 0; k < 3; ++k)
@@ -664,6 +671,288 @@ TEST_F(BrushTest, OpaquePaintReplacesAndPaintOverItselfChangesNothing) {
                     ASSERT_EQ(p[1], 0x9600) << x << "," << y;
                     ASSERT_EQ(p[2], 0xc800) << x << "," << y;
                 }
+        }
+    }
+}
+
+namespace {
+
+struct MixCase {
+    const char* what;
+    int mode, amount;
+    float strength;  // 1.0: V = 65535; 0.5: V = 32767
+    bool carried;    // the source comes from the blend buffer (any 16-bit value)
+    uint16_t src[3], dest[4], expected[4];
+};
+
+}  // namespace
+
+// Every mix mode against values worked by hand from its rule: a one-pixel brush over one
+// destination pixel. With amount 256, mix(s, M) = ((256 M) >> 4) >> 4 = M, and with
+// V = 65535 and an opaque destination neither the translucent-destination adjustment nor
+// the partial coverage applies: the pixel becomes M with alpha As = 65535. Sources with a
+// low byte (and 65535) come through the blend buffer; paint keeps only the high byte.
+// Banks: 0 = (0x1000, 0x2000, 0x3000), 1 = (0x4000, 0x5000, 0x6000),
+// 2 = (0x7000, 0x8000, 0x9000), 3 = (0xa000, 0xb000, 0xc000).
+TEST_F(BrushTest, MixModeFormulas) {
+    VEL_SetColorBanks(0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xa0, 0xb0, 0xc0);
+    constexpr uint16_t O = 0xffff;
+    const MixCase cases[] = {
+        // ---- per-channel modes 34..48; s = (0x4000, 0x8000, 0xc000) unless shown ----
+        // 65535 - ((65535 - d)(65535 - s) >> 16): over black (65535 x 49151) >> 16 = 49150
+        // leaves 16385; 65535 - (32767 x 32767 >> 16 = 16383) = 49152; 65535 - 12287
+        {"screen", 34, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0, 0x8000, 0x4000, O},
+         {16385, 49152, 53248, O}},
+        // amount 128: ((128 s) >> 4 + (128 M) >> 4) >> 4 = (s + M) / 2 rounded down
+        {"screen half mixed", 34, 128, 1.0f, false, {0x4000, 0x8000, 0xc000},
+         {0, 0x8000, 0x4000, O}, {16384, 40960, 51200, O}},
+        {"darken", 35, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {0x4000, 0x3000, 0xc000, O}},
+        {"lighten", 36, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {0x6000, 0x8000, 0xc000, O}},
+        // |d - s| both ways round
+        {"difference", 37, 256, 1.0f, false, {0x4000, 0x8000, 0xc000},
+         {0x6000, 0x3000, 0xc000, O}, {0x2000, 0x5000, 0, O}},
+        {"difference of equal colours", 37, 256, 1.0f, false, {0x1200, 0x8000, 0xff00},
+         {0x1200, 0x8000, 0xff00, O}, {0, 0, 0, O}},
+        // 65535 - |65535 - d - s|: 65535 - 24575, 65535 - 20479, 65535 - |-32769|;
+        // then 65535 - |-12289| ... with d = 0xf000: 65535 - 12289 = 53246
+        {"negation", 38, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {40960, 45056, 32766, O}},
+        {"negation past white", 38, 256, 1.0f, false, {0x4000, 0x8000, 0xc000},
+         {0xf000, 0x3000, 0x8000, O}, {53246, 45056, 49150, O}},
+        // d + s - (d s >> 15): 24576 + 16384 - 12288, 12288 + 32768 - 12288,
+        // 49152 + 49152 - 73728
+        {"exclusion", 39, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {28672, 32768, 24576, O}},
+        // by d: d < 0x7fff gives d s >> 15 (12288, 12288); d = 0xc000:
+        // 65535 - (16383 x 16383 >> 15) = 65535 - 8191
+        {"overlay", 40, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {12288, 12288, 57344, O}},
+        // by s: s = 0x8000 takes the screen side: 65535 - (53247 x 32767 >> 15) = 12290
+        {"hard light", 41, 256, 1.0f, false, {0x4000, 0x8000, 0xc000},
+         {0x6000, 0x3000, 0xc000, O}, {12288, 12290, 57344, O}},
+        // fs = 0.2500038, fd = 0.3750057: fd (2 fs + (1 - 2 fs) fd) = 0.2578154 (16896.2);
+        // fs = 0.5000076 >= 0.5, fd = 0.1875029: 2 fd (1 - fs) + sqrt(fd)(2 fs - 1)
+        // = 0.1875038 (12288.2); fs = fd = 0.7500191: 0.3749904 + 0.4330292 (52953.9)
+        {"soft light", 42, 256, 1.0f, false, {0x4000, 0x8000, 0xc000},
+         {0x6000, 0x3000, 0xc000, O}, {16896, 12288, 52953, O}},
+        // fd = 0.2500038: fs = 0.125 gives fd (0.25 + 0.75 fd) = 0.1093769 (7168.1);
+        // fs = 0.7500191: 0.1249924 + 0.5000038 x 0.5000381 = 0.375 (24576.2);
+        // fs = 0.9961089: 0.0019456 + 0.5000038 x 0.9922179 = 0.4980735 (32640.2)
+        {"soft light square root side", 42, 256, 1.0f, false, {0x2000, 0xc000, 0xff00},
+         {0x4000, 0x4000, 0x4000, O}, {7168, 24576, 32640, O}},
+        // min(d x 65536 / (65535 - s), 65535): 24576 x 65536 / 49151 = 32768.7,
+        // 12288 x 65536 / 32767 = 24576.8, 49152 x 65536 / 16383 past 65535
+        {"dodge", 43, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {32768, 24576, 65535, O}},
+        // s = 65535 is white before the division; 8192 x 65536 / 61439 = 8738.3,
+        // 8192 x 65536 / 32767 = 16384.5
+        {"dodge with a white source", 43, 256, 1.0f, true, {0xffff, 0x1000, 0x8000},
+         {0x2000, 0x2000, 0x2000, O}, {65535, 8738, 16384, O}},
+        // max(65535 - (65535 - d) x 65536 / s, 0): 40959 x 65536 / 16384 and
+        // 53247 x 65536 / 32768 exceed 65535; 65535 - 16383 x 65536 / 49152 = 43691
+        {"burn", 44, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {0, 0, 43691, O}},
+        // s = 0 gives 0 before the division; 65535 - 255 x 2 = 65025
+        {"burn with a black source", 44, 256, 1.0f, false, {0, 0x8000, 0x8000},
+         {0x6000, 0xff00, 0x2000, O}, {0, 65025, 0, O}},
+        // min(d^2 / (65535 - s), 65535): 24576^2 / 49151 = 12288.2, 12288^2 / 32767 =
+        // 4608.1, 49152^2 / 16383 past 65535
+        {"reflect", 45, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {12288, 4608, 65535, O}},
+        {"reflect with a white source", 45, 256, 1.0f, true, {0xffff, 0x1000, 0x8000},
+         {0x2000, 0x2000, 0x2000, O}, {65535, 1092, 2048, O}},
+        // min(s^2 / (65535 - d), 65535): 16384^2 / 40959 = 6553.8, 32768^2 / 53247 =
+        // 20165.4, 49152^2 / 16383 past 65535
+        {"glow", 46, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {6553, 20165, 65535, O}},
+        // d = 65535 is white before the division; d = 0xfff0: 49152^2 / 15 past 65535
+        {"glow over white", 46, 256, 1.0f, false, {0x4000, 0x8000, 0xc000},
+         {0xffff, 0x3000, 0xfff0, O}, {65535, 20165, 65535, O}},
+        {"add", 47, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {40960, 45056, 65535, O}},
+        {"subtract", 48, 256, 1.0f, false, {0x4000, 0x8000, 0xc000}, {0x6000, 0x3000, 0xc000, O},
+         {0, 0, 32769, O}},
+        // ---- bank and threshold modes; L = (R + G + B) / 3 of the source ----
+        {"249 below the middle", 249, 256, 1.0f, true, {0x7ffe, 0x7ffe, 0x7ffe},
+         {0x800, 0x900, 0xa00, O}, {0x1000, 0x2000, 0x3000, O}},
+        {"249 at the middle", 249, 256, 1.0f, true, {0x7fff, 0x7fff, 0x7fff},
+         {0x800, 0x900, 0xa00, O}, {0x4000, 0x5000, 0x6000, O}},
+        // amount 128: (s + bank 0) / 2, rounded down by the shifts
+        {"249 half mixed", 249, 128, 1.0f, true, {0x7ffe, 0x7ffe, 0x7ffe},
+         {0x800, 0x900, 0xa00, O}, {0x47ff, 0x4fff, 0x57ff, O}},
+        {"250 first third", 250, 256, 1.0f, true, {0x5554, 0x5554, 0x5554},
+         {0x800, 0x900, 0xa00, O}, {0x1000, 0x2000, 0x3000, O}},
+        {"250 second third", 250, 256, 1.0f, true, {0x5555, 0x5555, 0x5555},
+         {0x800, 0x900, 0xa00, O}, {0x4000, 0x5000, 0x6000, O}},
+        {"250 last third", 250, 256, 1.0f, true, {0xaaaa, 0xaaaa, 0xaaaa},
+         {0x800, 0x900, 0xa00, O}, {0x7000, 0x8000, 0x9000, O}},
+        {"251 first quarter", 251, 256, 1.0f, true, {0x3ffe, 0x3ffe, 0x3ffe},
+         {0x800, 0x900, 0xa00, O}, {0x1000, 0x2000, 0x3000, O}},
+        {"251 second quarter", 251, 256, 1.0f, true, {0x3fff, 0x3fff, 0x3fff},
+         {0x800, 0x900, 0xa00, O}, {0x4000, 0x5000, 0x6000, O}},
+        {"251 third quarter", 251, 256, 1.0f, true, {0xbffe, 0xbffe, 0xbffe},
+         {0x800, 0x900, 0xa00, O}, {0x7000, 0x8000, 0x9000, O}},
+        {"251 last quarter", 251, 256, 1.0f, true, {0xbfff, 0xbfff, 0xbfff},
+         {0x800, 0x900, 0xa00, O}, {0xa000, 0xb000, 0xc000, O}},
+        // L = 0x4000: u = 0x8000 >> 8 = 128, q = (bank 1 + bank 0) / 2;
+        // L = 0xc000: u = (0x18000 - 0xfffe) >> 8 = 128, q = (bank 2 + bank 1) / 2
+        {"252 lower gradient", 252, 256, 1.0f, false, {0x4000, 0x4000, 0x4000},
+         {0x800, 0x900, 0xa00, O}, {0x2800, 0x3800, 0x4800, O}},
+        {"252 upper gradient", 252, 256, 1.0f, false, {0xc000, 0xc000, 0xc000},
+         {0x800, 0x900, 0xa00, O}, {0x5800, 0x6800, 0x7800, O}},
+        {"253 dark paints bank 0", 253, 256, 1.0f, false, {0x4000, 0x4000, 0x4000},
+         {0x800, 0x900, 0xa00, O}, {0x1000, 0x2000, 0x3000, O}},
+        {"253 light paints the canvas", 253, 256, 1.0f, true, {0x7fff, 0x7fff, 0x7fff},
+         {0x800, 0x900, 0xa00, O}, {0x800, 0x900, 0xa00, O}},
+        {"254 middle paints the canvas", 254, 256, 1.0f, true, {0x7fff, 0x7fff, 0x7fff},
+         {0x800, 0x900, 0xa00, O}, {0x800, 0x900, 0xa00, O}},
+        {"254 light paints bank 0", 254, 256, 1.0f, false, {0x8000, 0x8000, 0x8000},
+         {0x800, 0x900, 0xa00, O}, {0x1000, 0x2000, 0x3000, O}},
+        {"255 dark", 255, 256, 1.0f, true, {0x4ffe, 0x4ffe, 0x4ffe}, {0x800, 0x900, 0xa00, O},
+         {0x1000, 0x2000, 0x3000, O}},
+        {"255 middle low", 255, 256, 1.0f, true, {0x4fff, 0x4fff, 0x4fff},
+         {0x800, 0x900, 0xa00, O}, {0x4fff, 0x4fff, 0x4fff, O}},
+        {"255 middle high", 255, 256, 1.0f, true, {0xbfff, 0xbfff, 0xbfff},
+         {0x800, 0x900, 0xa00, O}, {0xbfff, 0xbfff, 0xbfff, O}},
+        {"255 light", 255, 256, 1.0f, false, {0xc000, 0xc000, 0xc000}, {0x800, 0x900, 0xa00, O},
+         {0x4000, 0x5000, 0x6000, O}},
+        {"256 keeps dark", 256, 256, 1.0f, true, {0x4ffe, 0x4ffe, 0x4ffe},
+         {0x800, 0x900, 0xa00, O}, {0x800, 0x900, 0xa00, O}},
+        {"256 paints the rest", 256, 256, 1.0f, true, {0x4fff, 0x4fff, 0x4fff},
+         {0x800, 0x900, 0xa00, O}, {0x4fff, 0x4fff, 0x4fff, O}},
+        // keep means the adjusted destination and its alpha: Ad = 0xf000,
+        // t = ((4095 x 65535) >> 16) x 3 = 12282, d = ((53253 x 0x8000) >> 8 +
+        // (12282 x 0x1000) >> 8) >> 8 = (6816384 + 196512) >> 8 = 27394
+        {"256 keeps a translucent canvas", 256, 256, 1.0f, false, {0x1000, 0x1000, 0x1000},
+         {0x8000, 0x8000, 0x8000, 0xf000}, {27394, 27394, 27394, 0xf000}},
+        {"257 paints up to the top", 257, 256, 1.0f, true, {0xbfff, 0xbfff, 0xbfff},
+         {0x800, 0x900, 0xa00, O}, {0xbfff, 0xbfff, 0xbfff, O}},
+        {"257 keeps light", 257, 256, 1.0f, false, {0xc000, 0xc000, 0xc000},
+         {0x800, 0x900, 0xa00, O}, {0x800, 0x900, 0xa00, O}},
+        {"258 keeps below", 258, 256, 1.0f, true, {0x4ffe, 0x4ffe, 0x4ffe},
+         {0x800, 0x900, 0xa00, O}, {0x800, 0x900, 0xa00, O}},
+        {"258 paints from the bottom", 258, 256, 1.0f, true, {0x4fff, 0x4fff, 0x4fff},
+         {0x800, 0x900, 0xa00, O}, {0x4fff, 0x4fff, 0x4fff, O}},
+        {"258 paints to the top", 258, 256, 1.0f, true, {0xbfff, 0xbfff, 0xbfff},
+         {0x800, 0x900, 0xa00, O}, {0xbfff, 0xbfff, 0xbfff, O}},
+        {"258 keeps above", 258, 256, 1.0f, false, {0xc000, 0xc000, 0xc000},
+         {0x800, 0x900, 0xa00, O}, {0x800, 0x900, 0xa00, O}},
+        {"259 paints up to its bound", 259, 256, 1.0f, true, {0x2fff, 0x2fff, 0x2fff},
+         {0x800, 0x900, 0xa00, O}, {0x1000, 0x2000, 0x3000, O}},
+        {"259 keeps past it", 259, 256, 1.0f, false, {0x3000, 0x3000, 0x3000},
+         {0x800, 0x900, 0xa00, O}, {0x800, 0x900, 0xa00, O}},
+        {"260 keeps below its bound", 260, 256, 1.0f, true, {0xdffe, 0xdffe, 0xdffe},
+         {0x800, 0x900, 0xa00, O}, {0x800, 0x900, 0xa00, O}},
+        {"260 paints from it", 260, 256, 1.0f, true, {0xdfff, 0xdfff, 0xdfff},
+         {0x800, 0x900, 0xa00, O}, {0x1000, 0x2000, 0x3000, O}},
+        // four levels per channel at their edges: 0x2aa9 -> 0, 0x2aaa -> 0x5555,
+        // 0x7ffe -> 0x5555; 0x7fff -> 0xaaaa, 0xd554 -> 0xaaaa, 0xd555 -> 0xffff
+        {"261 low levels", 261, 256, 1.0f, true, {0x2aa9, 0x2aaa, 0x7ffe},
+         {0x800, 0x900, 0xa00, O}, {0, 0x5555, 0x5555, O}},
+        {"261 high levels", 261, 256, 1.0f, true, {0x7fff, 0xd554, 0xd555},
+         {0x800, 0x900, 0xa00, O}, {0xaaaa, 0xaaaa, 0xffff, O}},
+        // three levels: 0x5554 -> 0, 0x5555 -> 0x7fff, 0xa9ff -> 0x7fff; 0xaaaa -> 0xffff
+        {"262 low levels", 262, 256, 1.0f, true, {0x5554, 0x5555, 0xa9ff},
+         {0x800, 0x900, 0xa00, O}, {0, 0x7fff, 0x7fff, O}},
+        {"262 high levels", 262, 256, 1.0f, true, {0xaaaa, 0, 0xffff}, {0x800, 0x900, 0xa00, O},
+         {0xffff, 0, 0xffff, O}},
+        // amount 190: shift trunc(16 x 63 / 127) = 7, (s >> 7) << 7, not mixed
+        {"posterize by 7", 295, 190, 1.0f, true, {0x1234, 0x5678, 0x9abc},
+         {0x800, 0x900, 0xa00, O}, {0x1200, 0x5600, 0x9a80, O}},
+        // amount 0: shift -16, taken modulo 32 is 16
+        {"posterize by -16", 295, 0, 1.0f, true, {0x1234, 0x5678, 0x9abc},
+         {0x800, 0x900, 0xa00, O}, {0, 0, 0, O}},
+        // relief at V = 32767 over Ad = 0x8000: d counts as 0x7fff, so
+        // ((0x7fff V >> 8) + ((65536 - V) 0x7fff >> 8)) >> 8 = 32766, + 1; L = 0x6000,
+        // nA = ((0x6000 V >> 8) + ((65536 - V) 0x8000 >> 8)) >> 8 = 28672
+        {"relief at half coverage", 340, 256, 0.5f, false, {0x3000, 0x6000, 0x9000},
+         {1, 2, 3, 0x8000}, {0x7fff, 0x7fff, 0x7fff, 28672}},
+        // ---- direct rules at half coverage over Ad = 0x8000 ----
+        // k = 32767, nA = (32767 x 32767) / 65535 + 32768 = 49151;
+        // (d (nA - k) + s k) / nA = (32768 x 16384 + 65280 x 32767) / 49151 = 54442.6,
+        // 32768 for s = d, 32768 x 16384 / 49151 = 10922.9
+        {"normal at half coverage", 32, 0, 0.5f, false, {0xff00, 0x8000, 0},
+         {0x8000, 0x8000, 0x8000, 0x8000}, {54442, 32768, 10922, 49151}},
+        // dp = 32768 x 32768 / 65535 = 16384, sp = 32767 s / 65535 = 32639, 16383, 0:
+        // R = (32768 x 16384 + 32767 x 32639 + 16384 x 32639) / 49151 = 43561.3,
+        // G = (32768 x 16384 + 32767 x 16383 + 16384 x 16383) / 49151 = 27305.4,
+        // B = 32768 x 16384 / 49151 = 10922.9
+        {"multiply at half coverage", 33, 0, 0.5f, false, {0xff00, 0x8000, 0},
+         {0x8000, 0x8000, 0x8000, 0x8000}, {43561, 27305, 10922, 49151}},
+    };
+    for (const MixCase& c : cases) {
+        VEL_SetSize(1);
+        VEL_SetAlpha(100);
+        VEL_SetTool(c.strength, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", "", 0);
+        VEL_SetMixMode(c.mode, c.amount);
+        VEL_SetBlendStrength(c.carried ? 256 : 0);
+        if (c.carried) {
+            uint16_t* cell = blend_at(0, 0);
+            std::copy(c.src, c.src + 3, cell);
+            cell[3] = 0xffff;
+        } else {
+            for (uint16_t v : c.src) ASSERT_EQ(v & 0xff, 0) << c.what << ": paint keeps the high byte";
+        }
+        uint16_t* p = px(2, kCx, kCy);
+        std::copy(c.dest, c.dest + 4, p);
+        VEL_DrawDabGrit(kCx, kCy, c.src[0], c.src[1], c.src[2]);
+        for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(p[ch], c.expected[ch]) << c.what << " ch " << ch;
+    }
+}
+
+// Colour lock: the colour stays as it was while the alpha follows the rule, in every
+// kernel and on every route. Solid mode gives every painted pixel V = 65535, so the
+// alpha is worked once: plain normal k = 65535, nA = (32767 x 65535) / 65535 + 0x8000
+// = 65535; carried normal ((1 x 0x8000) >> 8 = 128, + (65535 x 65535) >> 8 = 16776703)
+// >> 8 = 65534; mix mode lighten nA = As = 65535.
+TEST_F(BrushTest, ColourLockKeepsTheColourWhileTheAlphaChanges) {
+    struct Route {
+        const char* what;
+        int mode, blend;
+        uint16_t alpha;
+    };
+    const Route routes[] = {{"paint colour", 32, 0, 65535},
+                            {"carried colour", 32, 256, 65534},
+                            {"mix mode", 36, 0, 65535}};
+    for (vel::brush::DabKernel kernel : {vel::brush::DabKernel::General,
+                                         vel::brush::DabKernel::Scalar,
+                                         vel::brush::DabKernel::Vector}) {
+        for (const Route& r : routes) {
+            vel::brush::set_dab_kernel(kernel);
+            round_tool(21);
+            VEL_SetMixMode(r.mode, 256);
+            VEL_SetSolidBrushMode(1);
+            VEL_SetColorLocked(1);
+            VEL_SetBlendStrength(r.blend);
+            for (int row = 0; row < 21; ++row)
+                for (int col = 0; col < 21; ++col) {
+                    uint16_t* cell = blend_at(col, row);
+                    cell[0] = 0xff00;
+                    cell[1] = cell[2] = 0;
+                    cell[3] = 0xffff;
+                }
+            fill(2, 0x1000, 0x2000, 0x3000, 0x8000);
+            VEL_DrawDabGrit(kCx, kCy, 0xff00, 0xff00, 0xff00);
+            int painted = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const uint16_t* p = px(2, x, y);
+                    ASSERT_EQ(p[0], 0x1000) << r.what << " " << x << "," << y;
+                    ASSERT_EQ(p[1], 0x2000) << r.what << " " << x << "," << y;
+                    ASSERT_EQ(p[2], 0x3000) << r.what << " " << x << "," << y;
+                    const int bx = x - kCx + 10, by = y - kCy + 10;
+                    const bool inside = bx >= 0 && bx < 21 && by >= 0 && by < 21 &&
+                                        *shape_at(bx, by) != 0;
+                    ASSERT_EQ(p[3], inside ? r.alpha : 0x8000) << r.what << " " << x << "," << y;
+                    painted += inside;
+                }
+            EXPECT_GT(painted, 200) << r.what;
+            // Unlocked, the same dab writes the colour.
+            VEL_SetColorLocked(0);
+            VEL_DrawDabGrit(kCx, kCy, 0xff00, 0xff00, 0xff00);
+            EXPECT_GT(px(2, kCx, kCy)[0], 0xf000) << r.what;
         }
     }
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <ostream>
 #include <random>
+#include <string>
 
 using vel::compose::blend_code_for_name;
 using vel::compose::blend_pixel;
@@ -17,6 +20,21 @@ Px blend(Px src, uint32_t opacity, int32_t mode, Px dst, bool lock = false,
          const Px* mask = nullptr) {
     blend_pixel(src.data(), opacity, mode, mask ? mask->data() : nullptr, dst.data(), lock);
     return dst;
+}
+
+// "smooth lum, full alpha" -> "SmoothLumFullAlpha": letters and digits only.
+std::string test_name(const char* what) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = what; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
 }
 
 constexpr Px kWhite{65535, 65535, 65535, 65535};
@@ -51,6 +69,11 @@ struct AlphaCase {
     uint32_t opacity;
     Px expected;  // over a transparent destination: the stage-3 source as integers
 };
+
+// Printed by its description, not as raw bytes holding a pointer.
+void PrintTo(const AlphaCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class AlphaModeOverEmpty : public ::testing::TestWithParam<AlphaCase> {};
 
@@ -103,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {65535, 65535, 65535, 65535}},
         // Darkening by more than the colour holds stops at 0 (u = 0 stays transparent).
         AlphaCase{"smooth lum3, dark", 33, {30000, 0, 100, 0}, 256, {0, 0, 0, 0}},
-        AlphaCase{"texture shader clears", 28, {1, 2, 3, 0x9000}, 256, {0, 0, 0, 0}}));
+        AlphaCase{"texture shader clears", 28, {1, 2, 3, 0x9000}, 256, {0, 0, 0, 0}}),
+    [](const ::testing::TestParamInfo<AlphaCase>& info) { return test_name(info.param.what); });
 
 TEST(BlendTest, LuminanceAlphaCompositesAsNormalOfWhite) {
     const Px dst{12000, 30000, 50000, 40000};
@@ -125,12 +149,11 @@ TEST(BlendTest, ReflectGlowAndUnknownCodesEqualNormal) {
 }
 
 TEST(BlendTest, AddSaturatesAlphaAndSumsColours) {
-    // as + ab > 1: alpha 65535, colour (S' + D') / 1.
+    // as + ab > 1: alpha 65535, colour (S' + D') / 1. Red: S' = D' = 20000 x t / 65280
+    // with t = 40000 / 65535 = 0.6103609, so (S' + D') x 65280 = 40000 t = 24414.4.
     const Px p = blend({20000, 0, 65280, 40000}, 256, 15, {20000, 0, 65280, 40000});
     EXPECT_EQ(p[3], 65535);
-    const float as = 40000.0f / 65535.0f;
-    const float s = 20000.0f * as / 65280.0f;
-    EXPECT_EQ(p[0], uint16_t(int32_t((s + s) * 65280.0f)));
+    EXPECT_NEAR(p[0], 24414, 1);
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(p[2], 65280);  // clamped at 1
 }

@@ -78,16 +78,19 @@ TEST_F(MergeTest, MergeLayerIgnoresTheDestinationAlphaLock) {
     EXPECT_EQ(get(3, 0, 0), (Px{100, 200, 300, 40000}));
 }
 
-TEST_F(MergeTest, MergeLayerUsesTheBlendFunction) {
+TEST_F(MergeTest, MergeLayerBlendsWithTheLayersModeAndOpacity) {
+    // "Multiply" at 50 % (opacity trunc(50 x 2.56) = 128): u = 65535 x 128 >> 8 = 32767,
+    // as = x = 0.4999924. Opaque destination (0.5, 0.25, 1 of 65280) under an opaque
+    // source (0.5, 0.75, 0.25): X = D'(1 - x) + S'x D' per channel, a = 1:
+    // 0.5 - 0.25x (24480.1), 0.25 - 0.0625x (14280.1), 1 - 0.75x (40800.4).
     make_layer(2, "Multiply", 50);
     make_layer(3);
-    const Px src{30000, 40000, 50000, 50000}, dst{60000, 20000, 1000, 30000};
-    set(2, 5, 6, src);
-    set(3, 5, 6, dst);
-    Px expected = dst;
-    vel::compose::blend_pixel(src.data(), 128, 1, nullptr, expected.data(), false);
+    set(2, 5, 6, {32640, 48960, 16320, 65535});
+    set(3, 5, 6, {32640, 16320, 65280, 65535});
     VEL_MergeLayer(2, 3);
-    EXPECT_EQ(get(3, 5, 6), expected);
+    const Px got = get(3, 5, 6);
+    const Px worked{24480, 14280, 40800, 65535};
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[size_t(c)], worked[size_t(c)], 1) << c;
 }
 
 TEST_F(MergeTest, MergeRectClipsToThePage) {

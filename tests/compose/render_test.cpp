@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "compose_fixture.h"
@@ -104,6 +106,10 @@ struct ScaleCase {
     std::vector<int> src;  // page column shown in each output column
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << "scale " << c.a << ":" << c.b;
+}
+
 class RenderScale : public RenderTest, public ::testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(RenderScale, ColumnsAndSources) {
@@ -128,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                                            7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11}},
                       ScaleCase{1, 2, 5, {2, 4, 6, 8, 10}}, ScaleCase{2, 3, 3, {2, 5, 8}},
                       ScaleCase{0, 0, 10, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-                      ScaleCase{-3, -1, 10, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}));
+                      ScaleCase{-3, -1, 10, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}),
+    [](const ::testing::TestParamInfo<ScaleCase>& info) {
+        auto part = [](int v) { return (v < 0 ? "Minus" : "") + std::to_string(v < 0 ? -v : v); };
+        return "Scale" + part(info.param.a) + "Over" + part(info.param.b);
+    });
 
 TEST_F(RenderTest, RowsFollowTheScale) {
     make_layer(1);
