@@ -95,41 +95,41 @@ inline void shade_colour(PreparedSource& s) {
 inline void apply_alpha_mode(PreparedSource& s) {
     uint32_t& u = s.u;
     switch (s.mode) {
-        case 21:  // Alpha Filter
+        case kAlphaFilter:
             u = 65535 - u;
             s.r = s.g = s.b = 65535;
             break;
-        case 22:  // Alpha Black Outline
-        case 36:  // Alpha Overlay Outline
+        case kAlphaBlackOutline:
+        case kAlphaOverlayOutline:
             if (u > 0 && u < 0xFF00) {
                 s.r = s.g = s.b = 0;
                 u = 65535;
             }
             break;
-        case 23:  // Alpha Outline Tint 1
+        case kAlphaOutlineTint1:
             if (u > 0) u = u < 0x2FFF ? 65535 - u : 0x2FFF;
             break;
-        case 24:  // Alpha Outline Tint 2
+        case kAlphaOutlineTint2:
             if (u > 0) u = u < 0x2FFF ? 65535 - u : 0x7FFF;
             break;
-        case 25:  // Alpha Invert
+        case kAlphaInvert:
             if (u > 0) u = 65535 - u;
             break;
-        case 26:  // Alpha Shader
+        case kAlphaShader:
             if (u > 0) {
                 s.r = s.g = s.b = u;
                 u = 65535;
             }
             break;
-        case 27:  // Alpha Shader Color
-        case 28:  // Alpha Shader Texture2
+        case kAlphaShaderColor:
+        case kAlphaShaderTexture2:
             if (u > 0) {
                 shade_colour(s);
                 u = 65535;
-                if (s.mode == 28) s.mode = kTexturize2;
+                if (s.mode == kAlphaShaderTexture2) s.mode = kTexturize2;
             }
             break;
-        case 29:  // Alpha Highlight Texture2
+        case kAlphaHighlightTexture2:
             if (u > 0) {
                 if (u < 0x7FFF) {
                     const uint32_t d = (0x7FFF - u) * 2;
@@ -141,7 +141,7 @@ inline void apply_alpha_mode(PreparedSource& s) {
                 s.mode = kTexturize2;
             }
             break;
-        case 30:  // Alpha Smooth
+        case kAlphaSmooth:
             if (u > 0) {
                 if (u >= 0x7FFF) {
                     u = 65535;
@@ -151,39 +151,39 @@ inline void apply_alpha_mode(PreparedSource& s) {
                 }
             }
             break;
-        case 31:  // Alpha Smooth Lum
+        case kAlphaSmoothLum:
             smooth_colour(s, 0x7FFF, 32767.0f, 32767.0f);
             u = cut_a(u);
             break;
-        case 32:  // Alpha Smooth Lum2
+        case kAlphaSmoothLum2:
             smooth_colour(s, 0x7FFF, 32767.0f, 65535.0f);
             u = cut_a(u);
             break;
-        case 33:  // Alpha Smooth Lum3
+        case kAlphaSmoothLum3:
             smooth_colour(s, 0x8FFE, 28672.0f, 30000.0f);
             u = cut_a(u);
             break;
-        case 34:  // Alpha Smooth Lum4
+        case kAlphaSmoothLum4:
             smooth_colour(s, 0x8FFE, 28672.0f, 30000.0f);
             u = cut_b(u);
             break;
-        case 35:  // Alpha Smooth Lum5
+        case kAlphaSmoothLum5:
             smooth_colour(s, 0x7FFF, 32767.0f, 32767.0f);
             u = cut_b(u);
             break;
-        case 37:  // Alpha Highlight
+        case kAlphaHighlight:
             if (u > 0x7F00) u = 0;
             break;
-        case 38:  // Layer Mask: the layer itself is not drawn
+        case kLayerMask:
             u = 0;
             break;
-        case 39: {  // Luminance Alpha
+        case kLuminanceAlpha: {
             const uint32_t lum = (s.r + s.g + s.b) / 3;
             s.r = s.g = s.b = 65535;
             u = lum;
             break;
         }
-        case 40: {  // Luminance Alpha Invert
+        case kLuminanceAlphaInvert: {
             const uint32_t lum = (s.r + s.g + s.b) / 3;
             s.r = s.g = s.b = 0;
             u = 65535 - lum;
@@ -201,7 +201,7 @@ inline void apply_alpha_mode(PreparedSource& s) {
 inline bool prepare_source(const uint16_t* src, uint32_t opacity, int32_t mode,
                            const uint16_t* mask, PreparedSource& out) {
     uint32_t alpha = src[3];
-    if (alpha == 0 && mode <= kUnnamed) return false;
+    if (alpha == 0 && mode <= kLastColourMode) return false;
     if (mask && mask[3] > 0) {
         const uint32_t grey = (uint32_t{mask[0]} + mask[1] + mask[2]) / 3;
         alpha = (alpha * grey) >> 16;
@@ -211,13 +211,13 @@ inline bool prepare_source(const uint16_t* src, uint32_t opacity, int32_t mode,
     out.b = src[2];
     out.u = (alpha * opacity) >> 8;
     out.mode = mode;
-    if (mode > kUnnamed) detail::apply_alpha_mode(out);
+    if (mode > kLastColourMode) detail::apply_alpha_mode(out);
     return true;
 }
 
 // True when the mode leaves an empty destination empty (the texturize modes).
 inline bool clears_empty_destination(int32_t mode) {
-    return mode == kTexturize || mode == kTexturize2 || mode == kTexturize3;
+    return blend_mode(mode).clears_empty;
 }
 
 // Stages 4 to 6 on a destination pixel, for a prepared source.

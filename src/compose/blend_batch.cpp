@@ -1,5 +1,6 @@
 // Eight-lane vectors through the compiler's vector extensions: the same source compiles
-// to SSE2 for the baseline and to AVX2 for the clone chosen on capable machines. Every
+// to SSE2 for the baseline level and to AVX2 for the AVX2 level (platform/cpu.h); builds
+// without the x86 kernels compile only the portable baseline. Every
 // operation is lane-wise IEEE single precision, exactly as in the scalar reference.
 // The eight-lane helpers are internal and inlined, so the note about the ABI of 32-byte
 // vector arguments does not concern any interface.
@@ -7,14 +8,17 @@
 
 #include "compose/blend_batch.h"
 
-#include <immintrin.h>
-
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "compose/blend.h"
 #include "compose/blend_formulas.h"
+#include "platform/cpu.h"
+
+#if VEL_X86_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace vel::compose {
 namespace {
@@ -78,11 +82,15 @@ inline Rgb8 lane_min(const Rgb8& x, const Rgb8& y) {
 }
 // The IEEE square root, correctly rounded like std::sqrt, four lanes per instruction.
 inline F8 sqrt8(F8 x) {
+#if VEL_X86_KERNELS
     __m128 halves[2];
     std::memcpy(halves, &x, sizeof x);
     halves[0] = _mm_sqrt_ps(halves[0]);
     halves[1] = _mm_sqrt_ps(halves[1]);
     std::memcpy(&x, halves, sizeof x);
+#else
+    for (int i = 0; i < 8; ++i) x[i] = std::sqrt(x[i]);
+#endif
     return x;
 }
 inline Rgb8 lane_sqrt(const Rgb8& x) {
@@ -218,6 +226,7 @@ inline void store_pixels(uint16_t* p, const Pixels8& px) {
     std::memcpy(p, &v, sizeof v);
 }
 
+#if VEL_X86_KERNELS
 // AVX2 forms. The lanes come out in pixel order 0, 2, 4, 6, 1, 3, 5, 7 (a 4 x 4 transpose
 // in each half); the store undoes the same order, and every lane is computed alone.
 __attribute__((target("avx2"))) inline Pixels8 load_pixels_avx2(const uint16_t* p) {
@@ -249,6 +258,23 @@ __attribute__((target("avx2"))) inline void store_pixels_avx2(uint16_t* p, const
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), p0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), p1);
 }
+#endif
+
+// The pixel load and store of a kernel: the AVX2 forms leave the lanes in their own order.
+template <bool kAvx2>
+inline Pixels8 load_pixels_in(const uint16_t* p) {
+#if VEL_X86_KERNELS
+    if constexpr (kAvx2) return load_pixels_avx2(p);
+#endif
+    return load_pixels(p);
+}
+template <bool kAvx2>
+inline void store_pixels_in(uint16_t* p, const Pixels8& px) {
+#if VEL_X86_KERNELS
+    if constexpr (kAvx2) return store_pixels_avx2(p, px);
+#endif
+    store_pixels(p, px);
+}
 
 inline bool any_lane(const I8& m) {
     int32_t bits = 0;
@@ -259,32 +285,24 @@ inline I8 pick_int(const I8& m, const I8& x, const I8& y) {
     return m ? x : y;
 }
 
-// A merge row for the colour modes (0..20) without a layer mask, eight pixels at a time,
+// A merge row for the colour modes without a layer mask, eight pixels at a time,
 // every stage in vector lanes: the skip and the empty-destination copy become lane
 // selections around the single-precision composite.
 template <bool kAvx2, int32_t kMode>
 inline void merge_colour_row_in_mode(const uint16_t* src, uint16_t* dst, int width,
                                      uint32_t opacity, bool alpha_lock) {
     constexpr int32_t mode = kMode;
-    const bool clears = mode == 17 || mode == 18 || mode == 19;
+    constexpr bool clears = blend_mode(mode).clears_empty;
     const I8 zero = {};
     int i = 0;
     for (; i + 8 <= width; i += 8) {
         // Stream ahead: the rows are far larger than the caches.
         __builtin_prefetch(src + 4 * i + 256);
         __builtin_prefetch(dst + 4 * i + 256, 1);
-        Pixels8 s;
-        if constexpr (kAvx2)
-            s = load_pixels_avx2(src + 4 * i);
-        else
-            s = load_pixels(src + 4 * i);
+        const Pixels8 s = load_pixels_in<kAvx2>(src + 4 * i);
         const I8 keep = s.a == 0;
         if (!any_lane(~keep)) continue;
-        Pixels8 d;
-        if constexpr (kAvx2)
-            d = load_pixels_avx2(dst + 4 * i);
-        else
-            d = load_pixels(dst + 4 * i);
+        const Pixels8 d = load_pixels_in<kAvx2>(dst + 4 * i);
         const I8 u = (I8)(((U8)s.a * opacity) >> 8);
         const I8 empty = d.a == 0;
         Pixels8 out;
@@ -314,10 +332,7 @@ inline void merge_colour_row_in_mode(const uint16_t* src, uint16_t* dst, int wid
         }
         out = {pick_int(keep, d.r, out.r), pick_int(keep, d.g, out.g), pick_int(keep, d.b, out.b),
                pick_int(keep, d.a, out.a)};
-        if constexpr (kAvx2)
-            store_pixels_avx2(dst + 4 * i, out);
-        else
-            store_pixels(dst + 4 * i, out);
+        store_pixels_in<kAvx2>(dst + 4 * i, out);
     }
     for (; i < width; ++i) {
         PreparedSource p;
@@ -326,21 +341,26 @@ inline void merge_colour_row_in_mode(const uint16_t* src, uint16_t* dst, int wid
     }
 }
 
-// One loop per mode, so that each loop holds only its own formula.
+// One loop per mode, so that each loop holds only its own formula; only the modes the
+// table gives to the lane kernels are instantiated.
 template <bool kAvx2, int32_t... kModes>
 inline void merge_colour_row_dispatch(const uint16_t* src, uint16_t* dst, int width,
                                       uint32_t opacity, int32_t mode, bool alpha_lock,
                                       std::integer_sequence<int32_t, kModes...>) {
-    ((mode == kModes ? merge_colour_row_in_mode<kAvx2, kModes>(src, dst, width, opacity, alpha_lock)
-                     : void()),
-     ...);
+    (
+        [&] {
+            if constexpr (blend_mode(kModes).span == SpanKernel::Lanes)
+                if (mode == kModes)
+                    merge_colour_row_in_mode<kAvx2, kModes>(src, dst, width, opacity, alpha_lock);
+        }(),
+        ...);
 }
 
 template <bool kAvx2>
 inline void merge_colour_row(const uint16_t* src, uint16_t* dst, int width, uint32_t opacity,
                              int32_t mode, bool alpha_lock) {
     merge_colour_row_dispatch<kAvx2>(src, dst, width, opacity, mode, alpha_lock,
-                                     std::make_integer_sequence<int32_t, kUnnamed + 1>());
+                                     std::make_integer_sequence<int32_t, kHighestBlendCode + 1>());
 }
 
 using BatchKernel = void (*)(int32_t, FloatBatch&);
@@ -353,12 +373,6 @@ __attribute__((flatten)) void to_integers_baseline(int32_t mode, FloatBatch& bat
 __attribute__((flatten)) void to_fractions_baseline(int32_t mode, FloatBatch& batch) {
     composite_lanes<false>(mode, batch);
 }
-__attribute__((target("avx2"), flatten)) void to_integers_avx2(int32_t mode, FloatBatch& batch) {
-    composite_lanes<true>(mode, batch);
-}
-__attribute__((target("avx2"), flatten)) void to_fractions_avx2(int32_t mode, FloatBatch& batch) {
-    composite_lanes<false>(mode, batch);
-}
 
 // Loads pixels j .. j + 7 of a span (pixel j at p + 4 x step x j); lanes past `valid`
 // read nothing and hold zeros.
@@ -367,7 +381,7 @@ inline Pixels8 load_span(const uint16_t* p, int step, int valid) {
     if (step == 1 && valid == 8) {
         if constexpr (kAvx2) {
             // Back to pixel order: the span's accumulators are stored in it.
-            const Pixels8 q = load_pixels_avx2(p);
+            const Pixels8 q = load_pixels_in<kAvx2>(p);
             return {__builtin_shufflevector(q.r, q.r, 0, 4, 1, 5, 2, 6, 3, 7),
                     __builtin_shufflevector(q.g, q.g, 0, 4, 1, 5, 2, 6, 3, 7),
                     __builtin_shufflevector(q.b, q.b, 0, 4, 1, 5, 2, 6, 3, 7),
@@ -401,7 +415,7 @@ template <bool kAvx2, int32_t kMode>
 inline void display_entry_in_mode(DisplaySpan& span, const uint16_t* src, const uint16_t* mask,
                                   int step, uint32_t opacity, bool background) {
     constexpr int32_t mode = kMode;
-    constexpr bool clears = mode == 17 || mode == 18 || mode == 19;
+    constexpr bool clears = blend_mode(mode).clears_empty;
     const I8 zero = {};
     const I8 all = zero - 1;
     for (int j = 0; j < span.count; j += 8) {
@@ -412,7 +426,7 @@ inline void display_entry_in_mode(DisplaySpan& span, const uint16_t* src, const 
         // The background is opaque whatever its alpha holds, and is never masked.
         if (background) s.a = zero + 65535;
         // Colour modes skip transparent sources; "Layer Mask" processes every pixel.
-        const I8 keep = mode == 38 ? zero : (I8)(s.a == 0);
+        const I8 keep = mode == kLayerMask ? zero : (I8)(s.a == 0);
         if (!any_lane(~keep)) continue;
         I8 alpha = s.a;
         if (mask && !background) {
@@ -423,7 +437,7 @@ inline void display_entry_in_mode(DisplaySpan& span, const uint16_t* src, const 
             const U8 grey = __builtin_convertvector(sum / 3.0f, U8);
             alpha = pick_int(k.a > 0, (I8)(((U8)alpha * grey) >> 16), alpha);
         }
-        const I8 u = mode == 38 ? zero : (I8)(((U8)alpha * opacity) >> 8);
+        const I8 u = mode == kLayerMask ? zero : (I8)(((U8)alpha * opacity) >> 8);
 
         I8 r = load_i8(span.r + j), g = load_i8(span.g + j), b = load_i8(span.b + j),
            a = load_i8(span.a + j);
@@ -433,8 +447,8 @@ inline void display_entry_in_mode(DisplaySpan& span, const uint16_t* src, const 
         const I8 empty = pick_int(fractional, ~(I8)(fa != 0.0f), (I8)(a == 0));
         // Lanes whose accumulator becomes the source's integers.
         I8 to_int = ~keep & empty;
-        if constexpr (mode == 0) to_int |= ~keep & ~empty & (u >= 0xFF00);
-        const I8 blend = mode == 19 ? zero : ~keep & ~to_int & all;
+        if constexpr (mode == kNormal) to_int |= ~keep & ~empty & (u >= 0xFF00);
+        const I8 blend = mode == kTexturize3 ? zero : ~keep & ~to_int & all;
         if (any_lane(to_int)) {
             const I8 empty_start_r = clears ? zero : s.r;
             const I8 empty_start_g = clears ? zero : s.g;
@@ -488,11 +502,14 @@ template <bool kAvx2, int32_t... kModes>
 inline void display_entry_dispatch(DisplaySpan& span, const uint16_t* src, const uint16_t* mask,
                                    int step, uint32_t opacity, int32_t mode, bool background,
                                    std::integer_sequence<int32_t, kModes...>) {
-    ((mode == kModes
-          ? display_entry_in_mode<kAvx2, kModes>(span, src, mask, step, opacity, background)
-          : void()),
-     ...);
-    if (mode == 38) display_entry_in_mode<kAvx2, 38>(span, src, mask, step, opacity, background);
+    (
+        [&] {
+            if constexpr (blend_mode(kModes).span != SpanKernel::Batched)
+                if (mode == kModes)
+                    display_entry_in_mode<kAvx2, kModes>(span, src, mask, step, opacity,
+                                                         background);
+        }(),
+        ...);
 }
 
 using DisplayEntryKernel = void (*)(DisplaySpan&, const uint16_t*, const uint16_t*, int, uint32_t,
@@ -503,15 +520,7 @@ __attribute__((flatten)) void display_entry_baseline(DisplaySpan& span, const ui
                                                      uint32_t opacity, int32_t mode,
                                                      bool background) {
     display_entry_dispatch<false>(span, src, mask, step, opacity, mode, background,
-                                  std::make_integer_sequence<int32_t, kUnnamed + 1>());
-}
-__attribute__((target("avx2"), flatten)) void display_entry_avx2(DisplaySpan& span,
-                                                                 const uint16_t* src,
-                                                                 const uint16_t* mask, int step,
-                                                                 uint32_t opacity, int32_t mode,
-                                                                 bool background) {
-    display_entry_dispatch<true>(span, src, mask, step, opacity, mode, background,
-                                 std::make_integer_sequence<int32_t, kUnnamed + 1>());
+                                  std::make_integer_sequence<int32_t, kHighestBlendCode + 1>());
 }
 
 using ColourRowKernel = void (*)(const uint16_t*, uint16_t*, int, uint32_t, int32_t, bool);
@@ -520,11 +529,28 @@ __attribute__((flatten)) void colour_row_baseline(const uint16_t* src, uint16_t*
                                                   uint32_t opacity, int32_t mode, bool alpha_lock) {
     merge_colour_row<false>(src, dst, width, opacity, mode, alpha_lock);
 }
+
+#if VEL_X86_KERNELS
+__attribute__((target("avx2"), flatten)) void to_integers_avx2(int32_t mode, FloatBatch& batch) {
+    composite_lanes<true>(mode, batch);
+}
+__attribute__((target("avx2"), flatten)) void to_fractions_avx2(int32_t mode, FloatBatch& batch) {
+    composite_lanes<false>(mode, batch);
+}
 __attribute__((target("avx2"), flatten)) void colour_row_avx2(const uint16_t* src, uint16_t* dst,
                                                               int width, uint32_t opacity,
                                                               int32_t mode, bool alpha_lock) {
     merge_colour_row<true>(src, dst, width, opacity, mode, alpha_lock);
 }
+__attribute__((target("avx2"), flatten)) void display_entry_avx2(DisplaySpan& span,
+                                                                 const uint16_t* src,
+                                                                 const uint16_t* mask, int step,
+                                                                 uint32_t opacity, int32_t mode,
+                                                                 bool background) {
+    display_entry_dispatch<true>(span, src, mask, step, opacity, mode, background,
+                                 std::make_integer_sequence<int32_t, kHighestBlendCode + 1>());
+}
+#endif
 
 struct Kernels {
     BatchKernel to_integers, to_fractions;
@@ -532,16 +558,17 @@ struct Kernels {
     DisplayEntryKernel display_entry;
 };
 
-Kernels choose(bool allow_avx2) {
-    if (allow_avx2 && __builtin_cpu_supports("avx2"))
-        return {to_integers_avx2, to_fractions_avx2, colour_row_avx2, display_entry_avx2};
-    return {to_integers_baseline, to_fractions_baseline, colour_row_baseline,
-            display_entry_baseline};
-}
-
-Kernels& kernels() {
-    static Kernels chosen = choose(true);
-    return chosen;
+// The kernels of the current level; the reference level has no lane kernels of its own
+// (its callers take the per-pixel route) and gets the baseline ones.
+const Kernels& kernels() {
+    static constexpr Kernels baseline = {to_integers_baseline, to_fractions_baseline,
+                                         colour_row_baseline, display_entry_baseline};
+#if VEL_X86_KERNELS
+    static constexpr Kernels avx2 = {to_integers_avx2, to_fractions_avx2, colour_row_avx2,
+                                     display_entry_avx2};
+    if (platform::kernel_level() == platform::KernelLevel::Avx2) return avx2;
+#endif
+    return baseline;
 }
 
 }  // namespace
@@ -562,11 +589,6 @@ void merge_colour_mode_row(const uint16_t* src, uint16_t* dst, int width, uint32
 void composite_display_entry(DisplaySpan& span, const uint16_t* src, const uint16_t* mask, int step,
                              uint32_t opacity, int32_t mode, bool background) {
     kernels().display_entry(span, src, mask, step, opacity, mode, background);
-}
-
-bool use_wide_batch_kernels(bool allow) {
-    kernels() = choose(allow);
-    return kernels().to_integers == to_integers_avx2;
 }
 
 }  // namespace vel::compose

@@ -3,10 +3,13 @@
 // pixel and collect the pixels that really blend here; the batch then runs the same
 // formulas as the scalar reference (blend_formulas.h), one pixel per vector lane, so the
 // results agree to the bit. The kernels are compiled for the x86-64 baseline and for
-// AVX2; the first use picks AVX2 when the processor has it.
+// AVX2; the kernel level (platform/cpu.h) picks one of them.
 #pragma once
 
 #include <cstdint>
+
+#include "compose/blend_modes.h"
+#include "platform/cpu.h"
 
 namespace vel::compose {
 
@@ -49,8 +52,8 @@ void composite_batch_to_integers(int32_t mode, FloatBatch& batch);
 // result fractions replace them.
 void composite_batch_to_fractions(int32_t mode, FloatBatch& batch);
 
-// A merge row for the colour modes 0..20 without a layer mask, wholly in vector lanes;
-// bit for bit the scalar merge. `mode` is a checked mode.
+// A merge row for a mode the lane kernels serve (SpanKernel::Lanes) without a layer mask, wholly in
+// vector lanes; bit for bit the scalar merge. `mode` is a checked mode.
 void merge_colour_mode_row(const uint16_t* src, uint16_t* dst, int width, uint32_t opacity,
                            int32_t mode, bool alpha_lock);
 
@@ -65,9 +68,11 @@ struct DisplaySpan {
     alignas(32) int32_t fractional[kCapacity];  // -1: the fractions hold the composite
 };
 
-// The display-list entries the span kernel composites: the colour modes and "Layer Mask".
+// The display-list entries the span kernel composites (the colour modes and "Layer Mask").
+// At the reference kernel level the renderer composites every entry pixel by pixel.
 inline bool span_kernel_handles(int32_t mode) {
-    return mode <= 20 || mode == 38;
+    return blend_mode(mode).span != SpanKernel::Batched &&
+           platform::kernel_level() != platform::KernelLevel::Reference;
 }
 
 // Composites one display-list entry over the span, in vector lanes, exactly as the
@@ -76,9 +81,5 @@ inline bool span_kernel_handles(int32_t mode) {
 // span_kernel_handles. A background entry is drawn opaque and unmasked.
 void composite_display_entry(DisplaySpan& span, const uint16_t* src, const uint16_t* mask, int step,
                              uint32_t opacity, int32_t mode, bool background);
-
-// Selects the AVX2 kernels when `allow` is set and the processor has them, else the
-// baseline ones (the tests run both); returns whether the AVX2 kernels are in use.
-bool use_wide_batch_kernels(bool allow);
 
 }  // namespace vel::compose

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "compose/blend_modes.h"
+
 namespace vel::compose {
 
 // Clamp into 0..1; NaN becomes 0.
@@ -90,36 +92,35 @@ inline V composite(int32_t mode, const V& S, const V& D, const A& as, const A& a
                    A& a) {
     a = ab + (1.0f - ab) * as;
     switch (mode) {
-        case 1:  // Multiply: base + S'D'
+        case kMultiply:  // base + S'D'
         {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             return base + S * D;
         }
-        case 2:  // Screen: S' + D' - S'D'
+        case kScreen:  // S' + D' - S'D'
             return S + D - S * D;
-        case 3:  // Darken
+        case kDarken:
             return select(D * as > S * ab, S + D * (1.0f - as), D + S * (1.0f - ab));
-        case 4:  // Lighten
+        case kLighten:
             return select(D * as < S * ab, S + D * (1.0f - as), D + S * (1.0f - ab));
-        case 5:  // Difference: S' + D' - 2 min(S' ab, D' as)
+        case kDifference:  // S' + D' - 2 min(S' ab, D' as)
             return S + D - 2.0f * lane_min(S * ab, D * as);
-        case 6:  // Negation
-        case 7:  // Exclusion: S' + D' - 2 S'D'
+        case kNegation:
+        case kExclusion:  // S' + D' - 2 S'D'
             return S + D - 2.0f * S * D;
-        case 8:  // Overlay: by the destination
+        case kOverlay:  // by the destination
         {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             return select(2.0f * D < ab, base + 2.0f * S * D,
                           base + as * ab - 2.0f * (ab - D) * (as - S));
         }
-        case 9:  // Hard Light: by the source
+        case kHardLight:  // by the source
         {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             return select(2.0f * S < as, base + 2.0f * S * D,
                           base + as * ab - 2.0f * (ab - D) * (as - S));
         }
-        case 10:  // Soft Light
-        {
+        case kSoftLight: {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             const V q = D / ab;
             const V spread = 2.0f * S - as;
@@ -128,28 +129,26 @@ inline V composite(int32_t mode, const V& S, const V& D, const A& as, const A& a
             const V light = base + D * as + spread * (ab * lane_sqrt(q) - D);
             return select(2.0f * S < as, dark, select(8.0f * D <= ab, mid, light));
         }
-        case 11:  // Dodge
-        {
+        case kDodge: {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             const V T = S * ab + D * as;
             const A full = as * ab;
             return select(T >= full, base + full, base + D * as / (1.0f - S / as));
         }
-        case 12:  // Burn
-        {
+        case kBurn: {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             const V T = S * ab + D * as;
             const A full = as * ab;
             return select(T <= full, base, base + as * (T - full) / S);
         }
-        case 15:  // Add
+        case kAdd:
             a = ab + as;
             return S + D;
-        case 16:  // Subtract
+        case kSubtract:
             a = ab + as;
             return S + D - as * ab;
-        case 17:  // Texturize: the source lightness shifts the destination colour, then
-                  // the mean of the shifted colour pushes all channels together
+        case kTexturize:  // the source lightness shifts the destination colour, then
+                          // the mean of the shifted colour pushes all channels together
         {
             a = ab;
             const V e = D / ab;
@@ -157,13 +156,13 @@ inline V composite(int32_t mode, const V& S, const V& D, const A& as, const A& a
             const A v = lane_sum3(f) / 3.0f;
             return select(v < 0.5f, e - (0.5f - v) * 1.75f * as, e + (v - 0.5f) * 1.75f * as);
         }
-        case 18:  // Texturize2: the source lightness shifts the destination colour
+        case kTexturize2:  // the source lightness shifts the destination colour
         {
             a = ab;
             const V e = D / ab;
             return select(L < 0.5f, e - (0.5f - L) * 1.75f * as, e + (L - 0.5f) * 1.75f * as);
         }
-        case 19:  // Texturize3: the destination stays
+        case kTexturize3:  // the destination stays
             a = ab;
             return D;
         default:  // Normal, Reflect, Glow, code 20 and the alpha modes: S' + D'(1 - as)
