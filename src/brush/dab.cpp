@@ -321,23 +321,14 @@ void widen_rectangles(const DabRect& r, LayerRecord* paint) {
     if (paint) widen_paint_rect(*paint, r.x0, r.y0, r.x1, r.y1);
 }
 
-}  // namespace
-
-void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
-    ToolSettings& s = settings();
-    s.color[0] = static_cast<uint16_t>(r & 0xff00);
-    s.color[1] = static_cast<uint16_t>(g & 0xff00);
-    s.color[2] = static_cast<uint16_t>(b & 0xff00);
-    s.color[3] = 65535;
-    if (s.mask_maker) {
-        draw_dab_mask(x, y);
-        return;
-    }
+// The dab of a stroke point at (x, y): target plane, colours, rectangle, the planes it
+// reads and its per-pixel jitter. False, with nothing changed after the target check,
+// when there is no layer or brush to paint with.
+bool make_dab(Dab& dab, ToolSettings& s, int32_t x, int32_t y) {
     BrushPlanes& bp = planes();
     LayerRecord* current = engine::current_layer();
     LayerRecord* paint = paint_layer();
-    Dab dab;
-    if (!current || !bp.shape || !set_target(dab, paint, current)) return;
+    if (!current || !bp.shape || !set_target(dab, paint, current)) return false;
     dab.s = &s;
     dab.B = page().brush_size;
     dab.S = usable_size();
@@ -373,23 +364,65 @@ void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
     RandomState& rs = random_state();
     dab.cv.enable(rs.pixel_color_vary, s.pixel_color_vary, dab.N, dab.B);
     dab.lv.enable(rs.pixel_lum_vary, s.pixel_lum_vary, dab.N, dab.B);
+    return true;
+}
 
-    const bool plain = !dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 && !dab.rotate &&
-                       is_direct_mix(dab.mode);
-    const bool carried_kernel = dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 &&
-                                !dab.rotate && dab.mode == kMixNormal && !dab.erase &&
+// The loops a dab can take.
+enum class DabRoute {
+    General,  // every feature, pixel by pixel
+    Plain,    // the plain kernel: paint colour, normal mode
+    Carried,  // the carried kernel: smudging and wet mixing in normal mode
+    Direct,   // the general loop without jitter or rotation, for the other direct rules
+};
+
+// The route of a dab at a kernel level: the reference level takes the general loop for
+// every dab; otherwise the kernels take the dabs they serve.
+DabRoute choose_route(const Dab& dab, KernelLevel level) {
+    const ToolSettings& s = *dab.s;
+    if (level == KernelLevel::Reference) return DabRoute::General;
+    const bool steady = dab.cv.amount == 0 && dab.lv.amount == 0 && !dab.rotate;
+    const bool carried_kernel = dab.carried && steady && dab.mode == kMixNormal && !dab.erase &&
                                 s.alpha_factor >= 0 && dab.p >= 0 && dab.p <= 256 &&
                                 s.blend_strength >= 1 && s.blend_strength <= 256;
-    // The reference level runs every dab through the general loop.
+    if (carried_kernel) return DabRoute::Carried;
+    if (dab.carried || !steady || !is_direct_mix(dab.mode)) return DabRoute::General;
+    if (dab.mode == kMixNormal && !dab.erase && s.alpha_factor >= 0) return DabRoute::Plain;
+    return DabRoute::Direct;
+}
+
+void run_dab(Dab& dab, DabRoute route, KernelLevel level) {
+    switch (route) {
+        case DabRoute::General:
+            run_rows<false>(dab);
+            break;
+        case DabRoute::Plain:
+            run_plain(dab, level);
+            break;
+        case DabRoute::Carried:
+            run_carried(dab, level);
+            break;
+        case DabRoute::Direct:
+            run_rows<true>(dab);
+            break;
+    }
+}
+
+}  // namespace
+
+void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
+    ToolSettings& s = settings();
+    s.color[0] = static_cast<uint16_t>(r & 0xff00);
+    s.color[1] = static_cast<uint16_t>(g & 0xff00);
+    s.color[2] = static_cast<uint16_t>(b & 0xff00);
+    s.color[3] = 65535;
+    if (s.mask_maker) {
+        draw_dab_mask(x, y);
+        return;
+    }
+    Dab dab;
+    if (!make_dab(dab, s, x, y)) return;
     const KernelLevel level = platform::kernel_level();
-    if (level != KernelLevel::Reference && carried_kernel)
-        run_carried(dab, level);
-    else if (level == KernelLevel::Reference || !plain)
-        run_rows<false>(dab);
-    else if (dab.mode == kMixNormal && !dab.erase && s.alpha_factor >= 0)
-        run_plain(dab, level);
-    else
-        run_rows<true>(dab);
+    run_dab(dab, choose_route(dab, level), level);
     s.blend_suppressed = 0;
     s.mask_maker = 0;
     s.erase_mode = 0;

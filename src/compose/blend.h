@@ -220,6 +220,11 @@ inline bool clears_empty_destination(int32_t mode) {
     return blend_mode(mode).clears_empty;
 }
 
+// The prepared colour as lanes of the scalar reference.
+inline Rgb<float> source_colour(const PreparedSource& s) {
+    return {static_cast<float>(s.r), static_cast<float>(s.g), static_cast<float>(s.b)};
+}
+
 // Stages 4 to 6 on a destination pixel, for a prepared source.
 inline void blend_prepared(const PreparedSource& s, uint16_t* dst, bool alpha_lock) {
     if (dst[3] == 0) {
@@ -233,20 +238,20 @@ inline void blend_prepared(const PreparedSource& s, uint16_t* dst, bool alpha_lo
         }
         return;
     }
-    const float as = static_cast<float>(s.u) / 65535.0f;
-    const float ab = static_cast<float>(dst[3]) / 65535.0f;
-    const Lanes3 S{{static_cast<float>(s.r) * as / 65280.0f,
-                    static_cast<float>(s.g) * as / 65280.0f,
-                    static_cast<float>(s.b) * as / 65280.0f}};
-    const Lanes3 D{{static_cast<float>(dst[0]) * ab / 65280.0f,
-                    static_cast<float>(dst[1]) * ab / 65280.0f,
-                    static_cast<float>(dst[2]) * ab / 65280.0f}};
-    float a = 0.0f;
-    Lanes3 X = composite(s.mode, S, D, as, ab, source_lightness(s.r, s.g, s.b), a);
-    a = clamp01(a);
-    for (int c = 0; c < 3; ++c)
-        dst[c] = static_cast<uint16_t>(static_cast<int32_t>(clamp01(X.v[c] / a) * 65280.0f));
-    if (!alpha_lock) dst[3] = static_cast<uint16_t>(static_cast<int32_t>(a * 65535.0f));
+    using M = LaneMath<float>;
+    const float as = M::by_65535(static_cast<float>(s.u));
+    const float ab = M::by_65535(static_cast<float>(dst[3]));
+    const Rgb<float> D =
+        premultiply(Rgb<float>{static_cast<float>(dst[0]), static_cast<float>(dst[1]),
+                               static_cast<float>(dst[2])},
+                    ab);
+    const Composited<float> out =
+        composite_stored(s.mode, source_colour(s), as, D, ab, source_lightness(s.r, s.g, s.b));
+    const Rgb<int32_t> c = colour_channels(out.colour);
+    dst[0] = static_cast<uint16_t>(c.r);
+    dst[1] = static_cast<uint16_t>(c.g);
+    dst[2] = static_cast<uint16_t>(c.b);
+    if (!alpha_lock) dst[3] = static_cast<uint16_t>(alpha_channel(out.alpha));
 }
 
 // The whole function: blends `src` with `opacity` (0..256) and `mode` into `dst`, with

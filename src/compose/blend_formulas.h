@@ -1,6 +1,6 @@
 // The single-precision compositing formulas of the colour modes, written once for any
-// lane type: Lanes3 (three scalar floats, the reference) or a SIMD type with the same
-// operators (blend_simd.h). Every operation is written in the order it is evaluated, so
+// lane type (lanes.h): float, one pixel, for the scalar reference, or an eight-pixel
+// vector in the kernels. Every operation is written in the order it is evaluated, so
 // each lane of a vector evaluates exactly the same sequence of IEEE operations as the
 // scalar reference and the results agree to the bit. The build keeps -ffp-contract=off:
 // no multiply-add fusion may change the rounding.
@@ -11,74 +11,12 @@
 // unpremultiplied colour) and the result alpha a, both still to be clamped.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "compose/blend_modes.h"
+#include "compose/lanes.h"
 
 namespace vel::compose {
-
-// Clamp into 0..1; NaN becomes 0.
-inline float clamp01(float x) {
-    x = x > 0.0f ? x : 0.0f;
-    return x < 1.0f ? x : 1.0f;
-}
-
-// Three scalar lanes: the reference lane type.
-struct Lanes3 {
-    float v[3];
-};
-struct Mask3 {
-    bool m[3];
-};
-
-#define VEL_LANES3_OP(op)                                                \
-    inline Lanes3 operator op(const Lanes3& a, const Lanes3& b) {        \
-        return {{a.v[0] op b.v[0], a.v[1] op b.v[1], a.v[2] op b.v[2]}}; \
-    }                                                                    \
-    inline Lanes3 operator op(const Lanes3& a, float b) {                \
-        return {{a.v[0] op b, a.v[1] op b, a.v[2] op b}};                \
-    }                                                                    \
-    inline Lanes3 operator op(float a, const Lanes3& b) {                \
-        return {{a op b.v[0], a op b.v[1], a op b.v[2]}};                \
-    }
-VEL_LANES3_OP(+)
-VEL_LANES3_OP(-)
-VEL_LANES3_OP(*)
-VEL_LANES3_OP(/)
-#undef VEL_LANES3_OP
-
-#define VEL_LANES3_CMP(op)                                               \
-    inline Mask3 operator op(const Lanes3& a, const Lanes3& b) {         \
-        return {{a.v[0] op b.v[0], a.v[1] op b.v[1], a.v[2] op b.v[2]}}; \
-    }                                                                    \
-    inline Mask3 operator op(const Lanes3& a, float b) {                 \
-        return {{a.v[0] op b, a.v[1] op b, a.v[2] op b}};                \
-    }
-VEL_LANES3_CMP(<)
-VEL_LANES3_CMP(>)
-VEL_LANES3_CMP(<=)
-VEL_LANES3_CMP(>=)
-#undef VEL_LANES3_CMP
-
-inline Lanes3 select(const Mask3& m, const Lanes3& a, const Lanes3& b) {
-    return {{m.m[0] ? a.v[0] : b.v[0], m.m[1] ? a.v[1] : b.v[1], m.m[2] ? a.v[2] : b.v[2]}};
-}
-inline Lanes3 select(bool m, const Lanes3& a, const Lanes3& b) {
-    return m ? a : b;
-}
-// min as the formulas use it: the first operand unless the second is smaller.
-inline Lanes3 lane_min(const Lanes3& a, const Lanes3& b) {
-    return {{b.v[0] < a.v[0] ? b.v[0] : a.v[0], b.v[1] < a.v[1] ? b.v[1] : a.v[1],
-             b.v[2] < a.v[2] ? b.v[2] : a.v[2]}};
-}
-inline Lanes3 lane_sqrt(const Lanes3& a) {
-    return {{std::sqrt(a.v[0]), std::sqrt(a.v[1]), std::sqrt(a.v[2])}};
-}
-// (R + G + B) in this order.
-inline float lane_sum3(const Lanes3& a) {
-    return a.v[0] + a.v[1] + a.v[2];
-}
 
 // Source lightness of the texturize modes, 0..1, from the integer colour.
 inline float source_lightness(uint32_t r, uint32_t g, uint32_t b) {
@@ -86,7 +24,7 @@ inline float source_lightness(uint32_t r, uint32_t g, uint32_t b) {
 }
 
 // Stage 5: returns X and sets a. `mode` is the blend-stage mode (0..40). V holds the
-// three colour channels, A one value per pixel (float for the reference).
+// three colour channels (Rgb<A>), A one value per pixel (float for the reference).
 template <class V, class A>
 inline V composite(int32_t mode, const V& S, const V& D, const A& as, const A& ab, const A& L,
                    A& a) {
@@ -168,6 +106,24 @@ inline V composite(int32_t mode, const V& S, const V& D, const A& as, const A& a
         default:  // Normal, Reflect, Glow, code 20 and the alpha modes: S' + D'(1 - as)
             return S + D * (1.0f - as);
     }
+}
+
+// Stages 5 and 6 up to the stored fractions, the same for every lane type: the source
+// colour (16-bit values) premultiplied by its alpha as, composited in `mode` over the
+// premultiplied destination D with alpha ab, and divided back by the clamped result alpha.
+template <class L>
+struct Composited {
+    Rgb<L> colour;  // 0..1, times 65280 for the 16-bit channel
+    L alpha;        // 0..1, times 65535
+};
+template <class L>
+inline Composited<L> composite_stored(int32_t mode, const Rgb<L>& source, const L& as,
+                                      const Rgb<L>& D, const L& ab, const L& lightness) {
+    const Rgb<L> S = premultiply(source, as);
+    L a;
+    const Rgb<L> X = composite(mode, S, D, as, ab, lightness, a);
+    a = clamp01(a);
+    return {unpremultiply(X, a), a};
 }
 
 }  // namespace vel::compose
