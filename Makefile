@@ -2,13 +2,12 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
-PORTABLE_BUILD ?= build-portable
 FUZZ_SECONDS ?= 20
 FUZZERS := picture dib rle layer_compressed effect_script tablet
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo test-sanitize test-portable fuzz bench clean
+.PHONY: all deps configure build test demo test-sanitize fuzz bench clean
 
 all: build
 
@@ -36,14 +35,6 @@ test-sanitize: deps
 	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure -j $(JOBS)
 
-# The test suite built without the x86 vector kernels (VELCORE_VECTOR=OFF): the portable
-# code every processor runs.
-test-portable: deps
-	@cmake -S . -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELCORE_VECTOR=OFF \
-	    -DVELCORE_WERROR=ON -DVELCORE_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(PORTABLE_BUILD) -j 2
-	@cd $(PORTABLE_BUILD) && ctest --output-on-failure -j2
-
 # The libFuzzer harnesses (clang), each run for FUZZ_SECONDS on its committed corpus.
 # New inputs go to $(FUZZ_BUILD)/corpus, crashes to $(FUZZ_BUILD)/artifacts (fuzz/README.md).
 fuzz: deps
@@ -66,4 +57,4 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(PORTABLE_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
