@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "brush/dab.h"
+#include "platform/cpu.h"
 #include "velcore.h"
 
 namespace {
@@ -33,8 +34,8 @@ void dab_bench(benchmark::State& state) {
     page();
     const int size = static_cast<int>(state.range(0));
     const bool hot = state.range(1) >= 4;
-    vel::brush::set_dab_kernel(state.range(1) == 5 ? vel::brush::DabKernel::Scalar
-                                                   : vel::brush::DabKernel::Vector);
+    vel::platform::force_kernel_level(state.range(1) == 5 ? vel::platform::KernelLevel::Baseline
+                                                          : vel::platform::best_kernel_level());
     const Kind kind = hot ? kSoftLayer : static_cast<Kind>(state.range(1));
     VEL_SetSize(size);
     VEL_SetAlpha(100);
@@ -72,8 +73,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 // kind: 0 soft round into the layer, 1 soft round into a paint layer, 2 with grit,
-// 3 smudge with remix; 4 and 5 stamp one spot over and over (cache-resident) with the
-// vector and the scalar plain kernel, to compare the kernels themselves.
+// 3 smudge with remix; 4 and 5 stamp one spot over and over (cache-resident) at the best
+// kernel level and at the baseline level, to compare the kernels themselves.
 BENCHMARK(dab_bench)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -15,15 +15,15 @@
 #include "engine/page_ops.h"
 #include "history/history_ops.h"
 #include "mask/mask_state.h"
+#include "platform/cpu.h"
 
 namespace vel::brush {
 namespace {
 
 using namespace dab_detail;
+using platform::KernelLevel;
 
-DabKernel g_kernel = DabKernel::Vector;
-
-// Direct rules (mix mode <= 33). d is updated to what the pick-up step sees.
+// Direct rules (is_direct_mix). d is updated to what the pick-up step sees.
 inline void direct_rule(const Dab& dab, int64_t v, const int64_t* src, int64_t* d, int64_t ad,
                         int64_t* out, int64_t& na) {
     const int64_t as = src[3];
@@ -35,7 +35,7 @@ inline void direct_rule(const Dab& dab, int64_t v, const int64_t* src, int64_t* 
         d[0] = d[1] = d[2] = 0;
         return;
     }
-    if (dab.carried && dab.mode == 32) {
+    if (dab.carried && dab.mode == kMixNormal) {
         // Straight blend by coverage: (((65536 - V) x d) >> 8 + (V x s) >> 8) >> 8
         na = ((((65536 - v) * ad) >> 8) + ((v * as) >> 8)) >> 8;
         for (int ch = 0; ch < 3; ++ch)
@@ -49,14 +49,14 @@ inline void direct_rule(const Dab& dab, int64_t v, const int64_t* src, int64_t* 
         out[2] = d[2];
         return;
     }
-    // Premultiplied "over" (32) and multiply (every other mode); k is the source weight.
+    // Premultiplied "over" (kMixNormal) and multiply (every other mode); k is the source weight.
     // The premultiplied terms are carried exactly and divided once by nA, so that an
     // opaque dab (k = 65535) replaces the colour and a colour painted over itself stays
     // as it is at any coverage.
     const int64_t k = (v * as) / 65535;
     na = ((65535 - ad) * k) / 65535 + ad;
     for (int ch = 0; ch < 3; ++ch) {
-        if (dab.mode == 32) {
+        if (dab.mode == kMixNormal) {
             // The destination keeps the weight nA - k, the exact remainder of nA.
             out[ch] = (d[ch] * (na - k) + src[ch] * k) / na;
         } else {
@@ -67,7 +67,7 @@ inline void direct_rule(const Dab& dab, int64_t v, const int64_t* src, int64_t* 
     }
 }
 
-// Mix rules (mix mode >= 34), including the translucent-destination adjustment and the
+// Mix rules (the modes past kMixMultiply), including the translucent-destination adjustment and the
 // partial-coverage blend.
 inline void mix_rules(const Dab& dab, int64_t v, const int64_t* src, int64_t* d, int64_t ad,
                       int64_t* out, int64_t& na) {
@@ -203,7 +203,7 @@ void run_rows(Dab& dab) {
             const int64_t ad = px[3];
             int64_t out[3];
             int64_t na;
-            if (kPlain || dab.mode <= 33)
+            if (kPlain || is_direct_mix(dab.mode))
                 direct_rule(dab, v, src, d, ad, out, na);
             else
                 mix_rules(dab, v, src, d, ad, out, na);
@@ -267,19 +267,19 @@ bool consecutive_columns(const Dab& dab) {
     return true;
 }
 
-// The plain dab through its kernel: the vector row where the brush columns are
-// consecutive and the processor allows, the scalar row elsewhere.
-void run_plain(const Dab& dab) {
+// The plain dab through its kernel: the AVX2 row where the brush columns are consecutive
+// and the level is AVX2, the baseline row elsewhere.
+void run_plain(const Dab& dab, KernelLevel level) {
     const PlainConstants c = plain_constants(dab);
     const bool consecutive = consecutive_columns(dab);
-    const bool vector = consecutive && g_kernel == DabKernel::Vector;
+    const bool avx2 = consecutive && level == KernelLevel::Avx2;
     for_kernel_rows(dab, consecutive, [&](const PlainRow& row, int32_t, int32_t) {
-        if (!vector || !plain_row_vector(c, row)) plain_row_scalar(c, row);
+        if (!avx2 || !plain_row_avx2(c, row)) plain_row_baseline(c, row);
     });
 }
 
 // The carried dab in normal mode through its kernel.
-void run_carried(const Dab& dab) {
+void run_carried(const Dab& dab, KernelLevel level) {
     CarriedConstants c;
     c.plain = plain_constants(dab);
     c.primary = static_cast<uint32_t>(dab.p);
@@ -289,12 +289,12 @@ void run_carried(const Dab& dab) {
     c.blend_strength = static_cast<uint32_t>(dab.s->blend_strength);
     const size_t cell_stride = static_cast<size_t>(dab.B) * 4;
     const bool consecutive = consecutive_columns(dab);
-    const bool vector = consecutive && g_kernel == DabKernel::Vector;
+    const bool avx2 = consecutive && level == KernelLevel::Avx2;
     for_kernel_rows(
         dab, consecutive, [&](const PlainRow& row, int32_t brush_row, int32_t first_column) {
             uint16_t* cells =
                 dab.blend + brush_row * cell_stride + static_cast<size_t>(first_column) * 4;
-            if (!vector || !carried_row_vector(c, row, cells)) carried_row_scalar(c, row, cells);
+            if (!avx2 || !carried_row_avx2(c, row, cells)) carried_row_baseline(c, row, cells);
         });
 }
 
@@ -321,27 +321,14 @@ void widen_rectangles(const DabRect& r, LayerRecord* paint) {
     if (paint) widen_paint_rect(*paint, r.x0, r.y0, r.x1, r.y1);
 }
 
-}  // namespace
-
-void set_dab_kernel(DabKernel kernel) {
-    g_kernel = kernel;
-}
-
-void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
-    ToolSettings& s = settings();
-    s.color[0] = static_cast<uint16_t>(r & 0xff00);
-    s.color[1] = static_cast<uint16_t>(g & 0xff00);
-    s.color[2] = static_cast<uint16_t>(b & 0xff00);
-    s.color[3] = 65535;
-    if (s.mask_maker) {
-        draw_dab_mask(x, y);
-        return;
-    }
+// The dab of a stroke point at (x, y): target plane, colours, rectangle, the planes it
+// reads and its per-pixel jitter. False, with nothing changed after the target check,
+// when there is no layer or brush to paint with.
+bool make_dab(Dab& dab, ToolSettings& s, int32_t x, int32_t y) {
     BrushPlanes& bp = planes();
     LayerRecord* current = engine::current_layer();
     LayerRecord* paint = paint_layer();
-    Dab dab;
-    if (!current || !bp.shape || !set_target(dab, paint, current)) return;
+    if (!current || !bp.shape || !set_target(dab, paint, current)) return false;
     dab.s = &s;
     dab.B = page().brush_size;
     dab.S = usable_size();
@@ -377,21 +364,65 @@ void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
     RandomState& rs = random_state();
     dab.cv.enable(rs.pixel_color_vary, s.pixel_color_vary, dab.N, dab.B);
     dab.lv.enable(rs.pixel_lum_vary, s.pixel_lum_vary, dab.N, dab.B);
+    return true;
+}
 
-    const bool plain =
-        !dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 && !dab.rotate && dab.mode <= 33;
-    const bool carried_kernel = dab.carried && dab.cv.amount == 0 && dab.lv.amount == 0 &&
-                                !dab.rotate && dab.mode == 32 && !dab.erase &&
+// The loops a dab can take.
+enum class DabRoute {
+    General,  // every feature, pixel by pixel
+    Plain,    // the plain kernel: paint colour, normal mode
+    Carried,  // the carried kernel: smudging and wet mixing in normal mode
+    Direct,   // the general loop without jitter or rotation, for the other direct rules
+};
+
+// The route of a dab at a kernel level: the reference level takes the general loop for
+// every dab; otherwise the kernels take the dabs they serve.
+DabRoute choose_route(const Dab& dab, KernelLevel level) {
+    const ToolSettings& s = *dab.s;
+    if (level == KernelLevel::Reference) return DabRoute::General;
+    const bool steady = dab.cv.amount == 0 && dab.lv.amount == 0 && !dab.rotate;
+    const bool carried_kernel = dab.carried && steady && dab.mode == kMixNormal && !dab.erase &&
                                 s.alpha_factor >= 0 && dab.p >= 0 && dab.p <= 256 &&
                                 s.blend_strength >= 1 && s.blend_strength <= 256;
-    if (g_kernel != DabKernel::General && carried_kernel)
-        run_carried(dab);
-    else if (g_kernel == DabKernel::General || !plain)
-        run_rows<false>(dab);
-    else if (dab.mode == 32 && !dab.erase && s.alpha_factor >= 0)
-        run_plain(dab);
-    else
-        run_rows<true>(dab);
+    if (carried_kernel) return DabRoute::Carried;
+    if (dab.carried || !steady || !is_direct_mix(dab.mode)) return DabRoute::General;
+    if (dab.mode == kMixNormal && !dab.erase && s.alpha_factor >= 0) return DabRoute::Plain;
+    return DabRoute::Direct;
+}
+
+void run_dab(Dab& dab, DabRoute route, KernelLevel level) {
+    switch (route) {
+        case DabRoute::General:
+            run_rows<false>(dab);
+            break;
+        case DabRoute::Plain:
+            run_plain(dab, level);
+            break;
+        case DabRoute::Carried:
+            run_carried(dab, level);
+            break;
+        case DabRoute::Direct:
+            run_rows<true>(dab);
+            break;
+    }
+}
+
+}  // namespace
+
+void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b) {
+    ToolSettings& s = settings();
+    s.color[0] = static_cast<uint16_t>(r & 0xff00);
+    s.color[1] = static_cast<uint16_t>(g & 0xff00);
+    s.color[2] = static_cast<uint16_t>(b & 0xff00);
+    s.color[3] = 65535;
+    if (s.mask_maker) {
+        draw_dab_mask(x, y);
+        return;
+    }
+    Dab dab;
+    if (!make_dab(dab, s, x, y)) return;
+    const KernelLevel level = platform::kernel_level();
+    run_dab(dab, choose_route(dab, level), level);
     s.blend_suppressed = 0;
     s.mask_maker = 0;
     s.erase_mode = 0;

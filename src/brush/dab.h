@@ -13,9 +13,8 @@ void draw_dab(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b);
 // Paints one dab of a single 16-bit value into the mask plane.
 void draw_dab_mask(int32_t x, int32_t y);
 
-// Which loop plain paint-colour dabs run: the general loop, the scalar plain kernel, or
-// the plain kernel with its vector rows (the default). Tests compare the three.
-enum class DabKernel { General, Scalar, Vector };
-void set_dab_kernel(DabKernel kernel);
+// Which loop a dab runs follows the kernel level (platform/cpu.h): the general loop at the
+// reference level, the plain and carried kernels with their baseline rows at the baseline
+// level, and with their AVX2 rows at the AVX2 level.
 
 }  // namespace vel::brush

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "brush/dab_mix_modes.h"
+
 namespace vel::brush {
 
 struct MixInput {

@@ -26,7 +26,7 @@ inline void keep(MixOutput& o, const MixInput& in) {
     o.alpha = in.ad;
 }
 
-// Mode 252: a two-part gradient bank0 -> bank1 -> bank2 over the source luminance.
+// kMixBankGradient: a two-part gradient bank0 -> bank1 -> bank2 over the source luminance.
 inline void paint_gradient(MixOutput& o, const MixInput& in, int64_t lum) {
     int64_t u;
     int lo;
@@ -58,34 +58,34 @@ MixOutput mix_rule(int32_t mode, const MixInput& in, Draw&& draw) {
     MixOutput o;
     o.alpha = in.s[3];
     const int64_t lum = (in.s[0] + in.s[1] + in.s[2]) / 3;
-    if (mode >= 34 && mode <= 48) {
+    if (mode >= kFirstChannelMix && mode <= kLastChannelMix) {
         for (int ch = 0; ch < 3; ++ch)
             o.out[ch] =
                 mix_weighted(in.amount, in.s[ch], channel_mode_result(mode, in.d[ch], in.s[ch]));
         return o;
     }
     switch (mode) {
-        case 249:
+        case kMixBankHalves:
             paint_bank(o, in, lum < 0x7fff ? 0 : 1);
             break;
-        case 250:
+        case kMixBankThirds:
             paint_bank(o, in, lum < 0x5555 ? 0 : lum < 0xaaaa ? 1 : 2);
             break;
-        case 251:
+        case kMixBankQuarters:
             paint_bank(o, in, lum < 0x3fff ? 0 : lum < 0x7fff ? 1 : lum < 0xbfff ? 2 : 3);
             break;
-        case 252:
+        case kMixBankGradient:
             paint_gradient(o, in, lum);
             break;
-        case 253:
+        case kMixBankDarkOverDest:
             draw();
             lum < 0x7fff ? paint_bank(o, in, 0) : paint_dest(o, in);
             break;
-        case 254:
+        case kMixBankLightOverDest:
             draw();
             lum > 0x7fff ? paint_bank(o, in, 0) : paint_dest(o, in);
             break;
-        case 255:
+        case kMixBankExtremes:
             if (lum < 0x4fff)
                 paint_bank(o, in, 0);
             else if (lum > 0xbfff)
@@ -93,34 +93,34 @@ MixOutput mix_rule(int32_t mode, const MixInput& in, Draw&& draw) {
             else
                 paint_source(o, in);
             break;
-        case 256:
+        case kMixKeepDark:
             lum < 0x4fff ? keep(o, in) : paint_source(o, in);
             break;
-        case 257:
+        case kMixKeepLight:
             lum > 0xbfff ? keep(o, in) : paint_source(o, in);
             break;
-        case 258:
+        case kMixMidtonesOnly:
             (lum >= 0x4fff && lum <= 0xbfff) ? paint_source(o, in) : keep(o, in);
             break;
-        case 259:
+        case kMixBankDeepShadows:
             lum <= 0x2fff ? paint_bank(o, in, 0) : keep(o, in);
             break;
-        case 260:
+        case kMixBankBrightLights:
             lum >= 0xdfff ? paint_bank(o, in, 0) : keep(o, in);
             break;
-        case 261:
+        case kMixLevels4:
             paint_colour(o, in, level4(in.s[0]), level4(in.s[1]), level4(in.s[2]));
             break;
-        case 262:
+        case kMixLevels3:
             paint_colour(o, in, level3(in.s[0]), level3(in.s[1]), level3(in.s[2]));
             break;
-        case 295: {
+        case kMixPosterize: {
             // (s >> n) << n with the shift count taken modulo 32, no mix.
             const int n = in.posterize_shift & 31;
             for (int ch = 0; ch < 3; ++ch) o.out[ch] = (in.s[ch] >> n) << n;
             break;
         }
-        case 340:
+        case kMixRelief:
             o.out[0] = o.out[1] = o.out[2] = 0x7fff;
             o.alpha = lum;
             o.dest_grey = true;

@@ -6,7 +6,7 @@ namespace vel::brush {
 
 // Every product below is of two values of at most 65535, and the channel numerator
 // d x (nA - k) + s x k never exceeds 65535 x nA, so it fits 32 bits as well.
-void plain_row_scalar(const PlainConstants& c, const PlainRow& row) {
+void plain_row_baseline(const PlainConstants& c, const PlainRow& row) {
     uint16_t* px = row.px;
     const uint32_t sr = c.s[0], sg = c.s[1], sb = c.s[2], as = c.s[3];
     for (int32_t j = 0; j < row.n; ++j, px += 4) {
@@ -38,7 +38,7 @@ void plain_row_scalar(const PlainConstants& c, const PlainRow& row) {
     }
 }
 
-void carried_row_scalar(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
+void carried_row_baseline(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
     const PlainConstants& pc = c.plain;
     const uint32_t bs = c.blend_strength, keep = 256 - bs;
     uint16_t* px = row.px;

@@ -57,7 +57,7 @@ struct PlainRow {
     int32_t n;
 };
 
-void plain_row_scalar(const PlainConstants& c, const PlainRow& row);
+void plain_row_baseline(const PlainConstants& c, const PlainRow& row);
 
 // Coverage of pixel j at brush column bc: grit, shape, opacity, texture, mask; 0 = skip.
 inline uint32_t plain_coverage(const PlainConstants& c, const PlainRow& row, int32_t j,
@@ -85,12 +85,11 @@ struct CarriedConstants {
 };
 
 // One row; `cells` is the blend-buffer row of the brush row (pixels of 4 channels).
-void carried_row_scalar(const CarriedConstants& c, const PlainRow& row, uint16_t* cells);
-// Consecutive columns only; false when the processor lacks AVX2.
-bool carried_row_vector(const CarriedConstants& c, const PlainRow& row, uint16_t* cells);
-// Consecutive columns only (row.cols == nullptr). Returns false when the processor
-// lacks AVX2 or the row is shorter than one vector step; the caller then uses the
-// scalar row.
-bool plain_row_vector(const PlainConstants& c, const PlainRow& row);
+void carried_row_baseline(const CarriedConstants& c, const PlainRow& row, uint16_t* cells);
+// The AVX2 rows, for the AVX2 kernel level only (platform/cpu.h). Consecutive columns
+// only (row.cols == nullptr); they return false, leaving the row to the baseline one, for
+// other rows, for rows shorter than one vector step and in builds without the x86 kernels.
+bool carried_row_avx2(const CarriedConstants& c, const PlainRow& row, uint16_t* cells);
+bool plain_row_avx2(const PlainConstants& c, const PlainRow& row);
 
 }  // namespace vel::brush

@@ -95,41 +95,41 @@ inline void shade_colour(PreparedSource& s) {
 inline void apply_alpha_mode(PreparedSource& s) {
     uint32_t& u = s.u;
     switch (s.mode) {
-        case 21:  // Alpha Filter
+        case kAlphaFilter:
             u = 65535 - u;
             s.r = s.g = s.b = 65535;
             break;
-        case 22:  // Alpha Black Outline
-        case 36:  // Alpha Overlay Outline
+        case kAlphaBlackOutline:
+        case kAlphaOverlayOutline:
             if (u > 0 && u < 0xFF00) {
                 s.r = s.g = s.b = 0;
                 u = 65535;
             }
             break;
-        case 23:  // Alpha Outline Tint 1
+        case kAlphaOutlineTint1:
             if (u > 0) u = u < 0x2FFF ? 65535 - u : 0x2FFF;
             break;
-        case 24:  // Alpha Outline Tint 2
+        case kAlphaOutlineTint2:
             if (u > 0) u = u < 0x2FFF ? 65535 - u : 0x7FFF;
             break;
-        case 25:  // Alpha Invert
+        case kAlphaInvert:
             if (u > 0) u = 65535 - u;
             break;
-        case 26:  // Alpha Shader
+        case kAlphaShader:
             if (u > 0) {
                 s.r = s.g = s.b = u;
                 u = 65535;
             }
             break;
-        case 27:  // Alpha Shader Color
-        case 28:  // Alpha Shader Texture2
+        case kAlphaShaderColor:
+        case kAlphaShaderTexture2:
             if (u > 0) {
                 shade_colour(s);
                 u = 65535;
-                if (s.mode == 28) s.mode = kTexturize2;
+                if (s.mode == kAlphaShaderTexture2) s.mode = kTexturize2;
             }
             break;
-        case 29:  // Alpha Highlight Texture2
+        case kAlphaHighlightTexture2:
             if (u > 0) {
                 if (u < 0x7FFF) {
                     const uint32_t d = (0x7FFF - u) * 2;
@@ -141,7 +141,7 @@ inline void apply_alpha_mode(PreparedSource& s) {
                 s.mode = kTexturize2;
             }
             break;
-        case 30:  // Alpha Smooth
+        case kAlphaSmooth:
             if (u > 0) {
                 if (u >= 0x7FFF) {
                     u = 65535;
@@ -151,39 +151,39 @@ inline void apply_alpha_mode(PreparedSource& s) {
                 }
             }
             break;
-        case 31:  // Alpha Smooth Lum
+        case kAlphaSmoothLum:
             smooth_colour(s, 0x7FFF, 32767.0f, 32767.0f);
             u = cut_a(u);
             break;
-        case 32:  // Alpha Smooth Lum2
+        case kAlphaSmoothLum2:
             smooth_colour(s, 0x7FFF, 32767.0f, 65535.0f);
             u = cut_a(u);
             break;
-        case 33:  // Alpha Smooth Lum3
+        case kAlphaSmoothLum3:
             smooth_colour(s, 0x8FFE, 28672.0f, 30000.0f);
             u = cut_a(u);
             break;
-        case 34:  // Alpha Smooth Lum4
+        case kAlphaSmoothLum4:
             smooth_colour(s, 0x8FFE, 28672.0f, 30000.0f);
             u = cut_b(u);
             break;
-        case 35:  // Alpha Smooth Lum5
+        case kAlphaSmoothLum5:
             smooth_colour(s, 0x7FFF, 32767.0f, 32767.0f);
             u = cut_b(u);
             break;
-        case 37:  // Alpha Highlight
+        case kAlphaHighlight:
             if (u > 0x7F00) u = 0;
             break;
-        case 38:  // Layer Mask: the layer itself is not drawn
+        case kLayerMask:
             u = 0;
             break;
-        case 39: {  // Luminance Alpha
+        case kLuminanceAlpha: {
             const uint32_t lum = (s.r + s.g + s.b) / 3;
             s.r = s.g = s.b = 65535;
             u = lum;
             break;
         }
-        case 40: {  // Luminance Alpha Invert
+        case kLuminanceAlphaInvert: {
             const uint32_t lum = (s.r + s.g + s.b) / 3;
             s.r = s.g = s.b = 0;
             u = 65535 - lum;
@@ -201,7 +201,7 @@ inline void apply_alpha_mode(PreparedSource& s) {
 inline bool prepare_source(const uint16_t* src, uint32_t opacity, int32_t mode,
                            const uint16_t* mask, PreparedSource& out) {
     uint32_t alpha = src[3];
-    if (alpha == 0 && mode <= kUnnamed) return false;
+    if (alpha == 0 && mode <= kLastColourMode) return false;
     if (mask && mask[3] > 0) {
         const uint32_t grey = (uint32_t{mask[0]} + mask[1] + mask[2]) / 3;
         alpha = (alpha * grey) >> 16;
@@ -211,13 +211,18 @@ inline bool prepare_source(const uint16_t* src, uint32_t opacity, int32_t mode,
     out.b = src[2];
     out.u = (alpha * opacity) >> 8;
     out.mode = mode;
-    if (mode > kUnnamed) detail::apply_alpha_mode(out);
+    if (mode > kLastColourMode) detail::apply_alpha_mode(out);
     return true;
 }
 
 // True when the mode leaves an empty destination empty (the texturize modes).
 inline bool clears_empty_destination(int32_t mode) {
-    return mode == kTexturize || mode == kTexturize2 || mode == kTexturize3;
+    return blend_mode(mode).clears_empty;
+}
+
+// The prepared colour as lanes of the scalar reference.
+inline Rgb<float> source_colour(const PreparedSource& s) {
+    return {static_cast<float>(s.r), static_cast<float>(s.g), static_cast<float>(s.b)};
 }
 
 // Stages 4 to 6 on a destination pixel, for a prepared source.
@@ -233,20 +238,20 @@ inline void blend_prepared(const PreparedSource& s, uint16_t* dst, bool alpha_lo
         }
         return;
     }
-    const float as = static_cast<float>(s.u) / 65535.0f;
-    const float ab = static_cast<float>(dst[3]) / 65535.0f;
-    const Lanes3 S{{static_cast<float>(s.r) * as / 65280.0f,
-                    static_cast<float>(s.g) * as / 65280.0f,
-                    static_cast<float>(s.b) * as / 65280.0f}};
-    const Lanes3 D{{static_cast<float>(dst[0]) * ab / 65280.0f,
-                    static_cast<float>(dst[1]) * ab / 65280.0f,
-                    static_cast<float>(dst[2]) * ab / 65280.0f}};
-    float a = 0.0f;
-    Lanes3 X = composite(s.mode, S, D, as, ab, source_lightness(s.r, s.g, s.b), a);
-    a = clamp01(a);
-    for (int c = 0; c < 3; ++c)
-        dst[c] = static_cast<uint16_t>(static_cast<int32_t>(clamp01(X.v[c] / a) * 65280.0f));
-    if (!alpha_lock) dst[3] = static_cast<uint16_t>(static_cast<int32_t>(a * 65535.0f));
+    using M = LaneMath<float>;
+    const float as = M::by_65535(static_cast<float>(s.u));
+    const float ab = M::by_65535(static_cast<float>(dst[3]));
+    const Rgb<float> D =
+        premultiply(Rgb<float>{static_cast<float>(dst[0]), static_cast<float>(dst[1]),
+                               static_cast<float>(dst[2])},
+                    ab);
+    const Composited<float> out =
+        composite_stored(s.mode, source_colour(s), as, D, ab, source_lightness(s.r, s.g, s.b));
+    const Rgb<int32_t> c = colour_channels(out.colour);
+    dst[0] = static_cast<uint16_t>(c.r);
+    dst[1] = static_cast<uint16_t>(c.g);
+    dst[2] = static_cast<uint16_t>(c.b);
+    if (!alpha_lock) dst[3] = static_cast<uint16_t>(alpha_channel(out.alpha));
 }
 
 // The whole function: blends `src` with `opacity` (0..256) and `mode` into `dst`, with

@@ -1,12 +1,17 @@
-// Batches of pixels that reach the floating-point stage of the blend function, composited
-// eight at a time. The merge core and the renderer first run the integer stages pixel by
-// pixel and collect the pixels that really blend here; the batch then runs the same
-// formulas as the scalar reference (blend_formulas.h), one pixel per vector lane, so the
-// results agree to the bit. The kernels are compiled for the x86-64 baseline and for
-// AVX2; the first use picks AVX2 when the processor has it.
+// Compositing in vector lanes, bit for bit the scalar reference (blend.h, render.cpp):
+// batches of pixels that reach the floating-point stage, collected by the merge core after
+// the integer stages; whole merge rows of the colour modes; and display-list entries over
+// a display span. The formulas are those of blend_formulas.h, one pixel per lane.
+//
+// The lane types are in lanes.h and lanes_x8.h, the merge kernels in merge_row_lanes.cpp,
+// the span kernel in span_lanes.cpp; blend_batch.cpp gives each call to the kernels of the
+// current kernel level (platform/cpu.h), baseline or AVX2.
 #pragma once
 
 #include <cstdint>
+
+#include "compose/blend_modes.h"
+#include "platform/cpu.h"
 
 namespace vel::compose {
 
@@ -16,8 +21,7 @@ struct FloatBatch {
     // Source after the alpha stage: colour and effective alpha as integer values, and
     // R + G + B (for the texturize lightness).
     alignas(32) float sr[kCapacity], sg[kCapacity], sb[kCapacity], su[kCapacity], ssum[kCapacity];
-    // Destination: integer channels (merge) or colour fractions and alpha (render). The
-    // kernels overwrite them with the result.
+    // Destination: integer channels.
     alignas(32) float dr[kCapacity], dg[kCapacity], db[kCapacity], da[kCapacity];
     // Integer results of the merge form.
     alignas(32) int32_t out_r[kCapacity], out_g[kCapacity], out_b[kCapacity], out_a[kCapacity];
@@ -41,16 +45,12 @@ struct FloatBatch {
     }
 };
 
-// Merge form: the destination is 16-bit integers (dr..da); stages 5 and 6 leave the
-// stored channels in out_r..out_a.
+// Stages 5 and 6 over the batch: the destination is 16-bit integers (dr..da); the stored
+// channels are left in out_r..out_a.
 void composite_batch_to_integers(int32_t mode, FloatBatch& batch);
 
-// Render form: the destination is colour fractions and alpha (dr..da); the clamped
-// result fractions replace them.
-void composite_batch_to_fractions(int32_t mode, FloatBatch& batch);
-
-// A merge row for the colour modes 0..20 without a layer mask, wholly in vector lanes;
-// bit for bit the scalar merge. `mode` is a checked mode.
+// A merge row for a mode the lane kernels serve (SpanKernel::Lanes) without a layer mask, wholly in
+// vector lanes; bit for bit the scalar merge. `mode` is a checked mode.
 void merge_colour_mode_row(const uint16_t* src, uint16_t* dst, int width, uint32_t opacity,
                            int32_t mode, bool alpha_lock);
 
@@ -65,9 +65,11 @@ struct DisplaySpan {
     alignas(32) int32_t fractional[kCapacity];  // -1: the fractions hold the composite
 };
 
-// The display-list entries the span kernel composites: the colour modes and "Layer Mask".
+// The display-list entries the span kernel composites (the colour modes and "Layer Mask").
+// At the reference kernel level the renderer composites every entry pixel by pixel.
 inline bool span_kernel_handles(int32_t mode) {
-    return mode <= 20 || mode == 38;
+    return blend_mode(mode).span != SpanKernel::Batched &&
+           platform::kernel_level() != platform::KernelLevel::Reference;
 }
 
 // Composites one display-list entry over the span, in vector lanes, exactly as the
@@ -76,9 +78,5 @@ inline bool span_kernel_handles(int32_t mode) {
 // span_kernel_handles. A background entry is drawn opaque and unmasked.
 void composite_display_entry(DisplaySpan& span, const uint16_t* src, const uint16_t* mask, int step,
                              uint32_t opacity, int32_t mode, bool background);
-
-// Selects the AVX2 kernels when `allow` is set and the processor has them, else the
-// baseline ones (the tests run both); returns whether the AVX2 kernels are in use.
-bool use_wide_batch_kernels(bool allow);
 
 }  // namespace vel::compose

@@ -1,6 +1,6 @@
 // The single-precision compositing formulas of the colour modes, written once for any
-// lane type: Lanes3 (three scalar floats, the reference) or a SIMD type with the same
-// operators (blend_simd.h). Every operation is written in the order it is evaluated, so
+// lane type (lanes.h): float, one pixel, for the scalar reference, or an eight-pixel
+// vector in the kernels. Every operation is written in the order it is evaluated, so
 // each lane of a vector evaluates exactly the same sequence of IEEE operations as the
 // scalar reference and the results agree to the bit. The build keeps -ffp-contract=off:
 // no multiply-add fusion may change the rounding.
@@ -11,72 +11,12 @@
 // unpremultiplied colour) and the result alpha a, both still to be clamped.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
+#include "compose/blend_modes.h"
+#include "compose/lanes.h"
+
 namespace vel::compose {
-
-// Clamp into 0..1; NaN becomes 0.
-inline float clamp01(float x) {
-    x = x > 0.0f ? x : 0.0f;
-    return x < 1.0f ? x : 1.0f;
-}
-
-// Three scalar lanes: the reference lane type.
-struct Lanes3 {
-    float v[3];
-};
-struct Mask3 {
-    bool m[3];
-};
-
-#define VEL_LANES3_OP(op)                                                \
-    inline Lanes3 operator op(const Lanes3& a, const Lanes3& b) {        \
-        return {{a.v[0] op b.v[0], a.v[1] op b.v[1], a.v[2] op b.v[2]}}; \
-    }                                                                    \
-    inline Lanes3 operator op(const Lanes3& a, float b) {                \
-        return {{a.v[0] op b, a.v[1] op b, a.v[2] op b}};                \
-    }                                                                    \
-    inline Lanes3 operator op(float a, const Lanes3& b) {                \
-        return {{a op b.v[0], a op b.v[1], a op b.v[2]}};                \
-    }
-VEL_LANES3_OP(+)
-VEL_LANES3_OP(-)
-VEL_LANES3_OP(*)
-VEL_LANES3_OP(/)
-#undef VEL_LANES3_OP
-
-#define VEL_LANES3_CMP(op)                                               \
-    inline Mask3 operator op(const Lanes3& a, const Lanes3& b) {         \
-        return {{a.v[0] op b.v[0], a.v[1] op b.v[1], a.v[2] op b.v[2]}}; \
-    }                                                                    \
-    inline Mask3 operator op(const Lanes3& a, float b) {                 \
-        return {{a.v[0] op b, a.v[1] op b, a.v[2] op b}};                \
-    }
-VEL_LANES3_CMP(<)
-VEL_LANES3_CMP(>)
-VEL_LANES3_CMP(<=)
-VEL_LANES3_CMP(>=)
-#undef VEL_LANES3_CMP
-
-inline Lanes3 select(const Mask3& m, const Lanes3& a, const Lanes3& b) {
-    return {{m.m[0] ? a.v[0] : b.v[0], m.m[1] ? a.v[1] : b.v[1], m.m[2] ? a.v[2] : b.v[2]}};
-}
-inline Lanes3 select(bool m, const Lanes3& a, const Lanes3& b) {
-    return m ? a : b;
-}
-// min as the formulas use it: the first operand unless the second is smaller.
-inline Lanes3 lane_min(const Lanes3& a, const Lanes3& b) {
-    return {{b.v[0] < a.v[0] ? b.v[0] : a.v[0], b.v[1] < a.v[1] ? b.v[1] : a.v[1],
-             b.v[2] < a.v[2] ? b.v[2] : a.v[2]}};
-}
-inline Lanes3 lane_sqrt(const Lanes3& a) {
-    return {{std::sqrt(a.v[0]), std::sqrt(a.v[1]), std::sqrt(a.v[2])}};
-}
-// (R + G + B) in this order.
-inline float lane_sum3(const Lanes3& a) {
-    return a.v[0] + a.v[1] + a.v[2];
-}
 
 // Source lightness of the texturize modes, 0..1, from the integer colour.
 inline float source_lightness(uint32_t r, uint32_t g, uint32_t b) {
@@ -84,42 +24,41 @@ inline float source_lightness(uint32_t r, uint32_t g, uint32_t b) {
 }
 
 // Stage 5: returns X and sets a. `mode` is the blend-stage mode (0..40). V holds the
-// three colour channels, A one value per pixel (float for the reference).
+// three colour channels (Rgb<A>), A one value per pixel (float for the reference).
 template <class V, class A>
 inline V composite(int32_t mode, const V& S, const V& D, const A& as, const A& ab, const A& L,
                    A& a) {
     a = ab + (1.0f - ab) * as;
     switch (mode) {
-        case 1:  // Multiply: base + S'D'
+        case kMultiply:  // base + S'D'
         {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             return base + S * D;
         }
-        case 2:  // Screen: S' + D' - S'D'
+        case kScreen:  // S' + D' - S'D'
             return S + D - S * D;
-        case 3:  // Darken
+        case kDarken:
             return select(D * as > S * ab, S + D * (1.0f - as), D + S * (1.0f - ab));
-        case 4:  // Lighten
+        case kLighten:
             return select(D * as < S * ab, S + D * (1.0f - as), D + S * (1.0f - ab));
-        case 5:  // Difference: S' + D' - 2 min(S' ab, D' as)
+        case kDifference:  // S' + D' - 2 min(S' ab, D' as)
             return S + D - 2.0f * lane_min(S * ab, D * as);
-        case 6:  // Negation
-        case 7:  // Exclusion: S' + D' - 2 S'D'
+        case kNegation:
+        case kExclusion:  // S' + D' - 2 S'D'
             return S + D - 2.0f * S * D;
-        case 8:  // Overlay: by the destination
+        case kOverlay:  // by the destination
         {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             return select(2.0f * D < ab, base + 2.0f * S * D,
                           base + as * ab - 2.0f * (ab - D) * (as - S));
         }
-        case 9:  // Hard Light: by the source
+        case kHardLight:  // by the source
         {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             return select(2.0f * S < as, base + 2.0f * S * D,
                           base + as * ab - 2.0f * (ab - D) * (as - S));
         }
-        case 10:  // Soft Light
-        {
+        case kSoftLight: {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             const V q = D / ab;
             const V spread = 2.0f * S - as;
@@ -128,28 +67,26 @@ inline V composite(int32_t mode, const V& S, const V& D, const A& as, const A& a
             const V light = base + D * as + spread * (ab * lane_sqrt(q) - D);
             return select(2.0f * S < as, dark, select(8.0f * D <= ab, mid, light));
         }
-        case 11:  // Dodge
-        {
+        case kDodge: {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             const V T = S * ab + D * as;
             const A full = as * ab;
             return select(T >= full, base + full, base + D * as / (1.0f - S / as));
         }
-        case 12:  // Burn
-        {
+        case kBurn: {
             const V base = S * (1.0f - ab) + D * (1.0f - as);
             const V T = S * ab + D * as;
             const A full = as * ab;
             return select(T <= full, base, base + as * (T - full) / S);
         }
-        case 15:  // Add
+        case kAdd:
             a = ab + as;
             return S + D;
-        case 16:  // Subtract
+        case kSubtract:
             a = ab + as;
             return S + D - as * ab;
-        case 17:  // Texturize: the source lightness shifts the destination colour, then
-                  // the mean of the shifted colour pushes all channels together
+        case kTexturize:  // the source lightness shifts the destination colour, then
+                          // the mean of the shifted colour pushes all channels together
         {
             a = ab;
             const V e = D / ab;
@@ -157,18 +94,36 @@ inline V composite(int32_t mode, const V& S, const V& D, const A& as, const A& a
             const A v = lane_sum3(f) / 3.0f;
             return select(v < 0.5f, e - (0.5f - v) * 1.75f * as, e + (v - 0.5f) * 1.75f * as);
         }
-        case 18:  // Texturize2: the source lightness shifts the destination colour
+        case kTexturize2:  // the source lightness shifts the destination colour
         {
             a = ab;
             const V e = D / ab;
             return select(L < 0.5f, e - (0.5f - L) * 1.75f * as, e + (L - 0.5f) * 1.75f * as);
         }
-        case 19:  // Texturize3: the destination stays
+        case kTexturize3:  // the destination stays
             a = ab;
             return D;
         default:  // Normal, Reflect, Glow, code 20 and the alpha modes: S' + D'(1 - as)
             return S + D * (1.0f - as);
     }
+}
+
+// Stages 5 and 6 up to the stored fractions, the same for every lane type: the source
+// colour (16-bit values) premultiplied by its alpha as, composited in `mode` over the
+// premultiplied destination D with alpha ab, and divided back by the clamped result alpha.
+template <class L>
+struct Composited {
+    Rgb<L> colour;  // 0..1, times 65280 for the 16-bit channel
+    L alpha;        // 0..1, times 65535
+};
+template <class L>
+inline Composited<L> composite_stored(int32_t mode, const Rgb<L>& source, const L& as,
+                                      const Rgb<L>& D, const L& ab, const L& lightness) {
+    const Rgb<L> S = premultiply(source, as);
+    L a;
+    const Rgb<L> X = composite(mode, S, D, as, ab, lightness, a);
+    a = clamp01(a);
+    return {unpremultiply(X, a), a};
 }
 
 }  // namespace vel::compose

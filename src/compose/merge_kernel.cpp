@@ -1,6 +1,7 @@
 #include "compose/merge_kernel.h"
 
 #include "compose/blend_batch.h"
+#include "platform/cpu.h"
 
 namespace vel::compose {
 namespace {
@@ -23,7 +24,11 @@ void flush(int32_t mode, FloatBatch& batch, uint16_t* dst, bool alpha_lock) {
 
 void merge_row(const uint16_t* src, const uint16_t* mask, uint16_t* dst, int width,
                uint32_t opacity, int32_t mode, bool alpha_lock) {
-    if (!mask && mode <= kUnnamed) {
+    if (platform::kernel_level() == platform::KernelLevel::Reference) {
+        merge_row_reference(src, mask, dst, width, opacity, mode, alpha_lock);
+        return;
+    }
+    if (!mask && blend_mode(mode).span == SpanKernel::Lanes) {
         merge_colour_mode_row(src, dst, width, opacity, mode, alpha_lock);
         return;
     }

@@ -43,19 +43,15 @@ void blend_into(Accumulator& acc, const PreparedSource& s) {
         acc.fa = static_cast<float>(acc.a) / 65535.0f;
         acc.fractional = true;
     }
-    const float as = static_cast<float>(s.u) / 65535.0f;
+    const float as = LaneMath<float>::by_65535(static_cast<float>(s.u));
     const float ab = acc.fa;
-    const Lanes3 S{{static_cast<float>(s.r) * as / 65280.0f,
-                    static_cast<float>(s.g) * as / 65280.0f,
-                    static_cast<float>(s.b) * as / 65280.0f}};
-    const Lanes3 D{{acc.fr * ab, acc.fg * ab, acc.fb * ab}};
-    float a = 0.0f;
-    const Lanes3 X = composite(s.mode, S, D, as, ab, source_lightness(s.r, s.g, s.b), a);
-    a = clamp01(a);
-    acc.fa = a;
-    acc.fr = clamp01(X.v[0] / a);
-    acc.fg = clamp01(X.v[1] / a);
-    acc.fb = clamp01(X.v[2] / a);
+    const Rgb<float> D{acc.fr * ab, acc.fg * ab, acc.fb * ab};
+    const Composited<float> out =
+        composite_stored(s.mode, source_colour(s), as, D, ab, source_lightness(s.r, s.g, s.b));
+    acc.fa = out.alpha;
+    acc.fr = out.colour.r;
+    acc.fg = out.colour.g;
+    acc.fb = out.colour.b;
 }
 
 // Per-call settings for turning a composited pixel into display bytes.

@@ -1,8 +1,12 @@
 #include "engine/pixel_rows.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
+
+#include "platform/cpu.h"
+
+#if VEL_X86_KERNELS
+#include <emmintrin.h>
+#endif
 
 namespace vel::engine {
 
@@ -16,9 +20,10 @@ void row_rgba32_to_rgba64_reference(uint16_t* dst, const uint8_t* src, size_t co
     }
 }
 
-// SSE2 is part of the x86-64 baseline, so this needs no run-time dispatch. Unpacking a
-// zero byte below each source byte gives the 16-bit value v x 256 directly.
-void row_rgba32_to_rgba64(uint16_t* dst, const uint8_t* src, size_t count) {
+// SSE2 is part of the x86-64 baseline. Unpacking a zero byte below each source byte gives
+// the 16-bit value v x 256 directly.
+void row_rgba32_to_rgba64_baseline(uint16_t* dst, const uint8_t* src, size_t count) {
+#if VEL_X86_KERNELS
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha_bits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     size_t i = 0;
@@ -32,6 +37,16 @@ void row_rgba32_to_rgba64(uint16_t* dst, const uint8_t* src, size_t count) {
                          _mm_unpackhi_epi8(zero, kept));
     }
     row_rgba32_to_rgba64_reference(dst + i * 4, src + i * 4, count - i);
+#else
+    row_rgba32_to_rgba64_reference(dst, src, count);
+#endif
+}
+
+void row_rgba32_to_rgba64(uint16_t* dst, const uint8_t* src, size_t count) {
+    if (platform::kernel_level() == platform::KernelLevel::Reference)
+        row_rgba32_to_rgba64_reference(dst, src, count);
+    else
+        row_rgba32_to_rgba64_baseline(dst, src, count);
 }
 
 void row_rgba32_colors_to_rgba64(uint16_t* dst, const uint8_t* src, size_t count) {
@@ -52,17 +67,26 @@ void row_rgba64_to_rgba32_reference(uint8_t* dst, const uint16_t* src, size_t co
 
 // High bytes of eight 16-bit values at a time: shift right, then pack with saturation
 // (values are at most 255 after the shift, so saturation never changes them).
-void row_rgba64_to_rgba32(uint8_t* dst, const uint16_t* src, size_t count) {
+void row_rgba64_to_rgba32_baseline(uint8_t* dst, const uint16_t* src, size_t count) {
     const size_t values = count * 4;
     size_t i = 0;
+#if VEL_X86_KERNELS
     for (; i + 16 <= values; i += 16) {
-        const __m128i lo = _mm_srli_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), 8);
-        const __m128i hi = _mm_srli_epi16(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)), 8);
+        const __m128i lo =
+            _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), 8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)), 8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
     }
+#endif
     for (; i < values; ++i) dst[i] = static_cast<uint8_t>(src[i] >> 8);
+}
+
+void row_rgba64_to_rgba32(uint8_t* dst, const uint16_t* src, size_t count) {
+    if (platform::kernel_level() == platform::KernelLevel::Reference)
+        row_rgba64_to_rgba32_reference(dst, src, count);
+    else
+        row_rgba64_to_rgba32_baseline(dst, src, count);
 }
 
 void row_rgba64_to_rgb24(uint8_t* dst, const uint16_t* src, size_t count) {
@@ -80,10 +104,9 @@ void row_rgba64_alpha_to_rgb24(uint8_t* dst, const uint16_t* src, size_t count) 
     }
 }
 
-void row_fill_rgba64(uint16_t* dst, size_t count, uint16_t r, uint16_t g, uint16_t b,
-                     uint16_t a) {
-    const uint64_t px = uint64_t{r} | (uint64_t{g} << 16) | (uint64_t{b} << 32) |
-                        (uint64_t{a} << 48);
+void row_fill_rgba64(uint16_t* dst, size_t count, uint16_t r, uint16_t g, uint16_t b, uint16_t a) {
+    const uint64_t px =
+        uint64_t{r} | (uint64_t{g} << 16) | (uint64_t{b} << 32) | (uint64_t{a} << 48);
     for (size_t i = 0; i < count; ++i) std::memcpy(dst + i * 4, &px, 8);
 }
 

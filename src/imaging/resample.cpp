@@ -29,7 +29,7 @@ int32_t clamp_shift(int64_t acc, int shift, int32_t hi) {
 
 }  // namespace
 
-void horizontal_to_mid_scalar(const uint8_t* src, int16_t* dst, int channels, const AxisWeights& w,
+void horizontal_to_mid_reference(const uint8_t* src, int16_t* dst, int channels, const AxisWeights& w,
                               int first) {
     const int taps = w.taps, shift = w.bits - kMidBits;
     for (int o = first; o < w.out_size; ++o) {
@@ -43,7 +43,7 @@ void horizontal_to_mid_scalar(const uint8_t* src, int16_t* dst, int channels, co
     }
 }
 
-void horizontal_to_bytes_scalar(const uint8_t* src, uint8_t* dst, int channels,
+void horizontal_to_bytes_reference(const uint8_t* src, uint8_t* dst, int channels,
                                 const AxisWeights& w, int first) {
     const int taps = w.taps;
     for (int o = first; o < w.out_size; ++o) {
@@ -57,7 +57,7 @@ void horizontal_to_bytes_scalar(const uint8_t* src, uint8_t* dst, int channels,
     }
 }
 
-void vertical_to_bytes_scalar(const int16_t* const* rows, const int16_t* weights, int taps,
+void vertical_to_bytes_reference(const int16_t* const* rows, const int16_t* weights, int taps,
                               int bits, uint8_t* dst, size_t count) {
     const int shift = bits + kMidBits;
     for (size_t i = 0; i < count; ++i) {

@@ -71,11 +71,11 @@ void vertical_to_bytes(const int16_t* const* rows, const int16_t* weights, int t
 
 // The plain scalar versions of the passes, the reference the fast versions are tested
 // against. The horizontal ones compute outputs `first` .. w.out_size - 1.
-void horizontal_to_mid_scalar(const uint8_t* src, int16_t* dst, int channels, const AxisWeights& w,
+void horizontal_to_mid_reference(const uint8_t* src, int16_t* dst, int channels, const AxisWeights& w,
                               int first = 0);
-void horizontal_to_bytes_scalar(const uint8_t* src, uint8_t* dst, int channels,
+void horizontal_to_bytes_reference(const uint8_t* src, uint8_t* dst, int channels,
                                 const AxisWeights& w, int first = 0);
-void vertical_to_bytes_scalar(const int16_t* const* rows, const int16_t* weights, int taps,
+void vertical_to_bytes_reference(const int16_t* const* rows, const int16_t* weights, int taps,
                               int bits, uint8_t* dst, size_t count);
 
 // Runs a two-pass resize with the given axis weights (either may be null: that axis is

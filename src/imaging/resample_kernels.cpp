@@ -1,19 +1,21 @@
-// The passes of the separable resampler as the driver runs them: SSE2 versions (part of
-// the x86-64 baseline, so no run-time dispatch is needed) where they pay, the scalar
-// reference elsewhere. Both compute the same integer sums in the same width, so their
-// results are identical; tests/imaging/resample_test.cpp checks that on random data.
+// The passes of the separable resampler as the driver runs them: at the baseline kernel
+// level and above, SSE2 versions (part of the x86-64 baseline) where they pay; the scalar
+// reference elsewhere and at the reference level. Both compute the same integer sums in the same
+// width, so their results are identical; tests/imaging/resample_test.cpp checks that on random
+// data.
 #include <algorithm>
 #include <cstring>
 
 #include "imaging/resample_internal.h"
+#include "platform/cpu.h"
 
-#if defined(__SSE2__)
+#if VEL_X86_KERNELS
 #include <emmintrin.h>
 #endif
 
 namespace vel::imaging::detail {
 
-#if defined(__SSE2__)
+#if VEL_X86_KERNELS
 namespace {
 
 // Two adjacent 16-bit weights as one 32-bit lane, repeated: the multiplier of _mm_madd_epi16
@@ -132,7 +134,7 @@ inline __m128i round_shift(__m128i acc, int shift) {
     return _mm_sra_epi32(_mm_add_epi32(acc, round), _mm_cvtsi32_si128(shift));
 }
 
-void horizontal_to_mid_rgba(const uint8_t* src, int16_t* dst, const AxisWeights& w) {
+void horizontal_to_mid_rgba_baseline(const uint8_t* src, int16_t* dst, const AxisWeights& w) {
     const int taps = w.taps, shift = w.bits - kMidBits;
     const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(kMidMax);
     for (int o = 0; o < w.out_size; ++o) {
@@ -144,7 +146,7 @@ void horizontal_to_mid_rgba(const uint8_t* src, int16_t* dst, const AxisWeights&
     }
 }
 
-void horizontal_to_bytes_rgba(const uint8_t* src, uint8_t* dst, const AxisWeights& w) {
+void horizontal_to_bytes_rgba_baseline(const uint8_t* src, uint8_t* dst, const AxisWeights& w) {
     const int taps = w.taps;
     for (int o = 0; o < w.out_size; ++o) {
         const __m128i acc =
@@ -155,7 +157,7 @@ void horizontal_to_bytes_rgba(const uint8_t* src, uint8_t* dst, const AxisWeight
     }
 }
 
-void horizontal_to_mid_rgb(const uint8_t* src, int16_t* dst, const AxisWeights& w) {
+void horizontal_to_mid_rgb_baseline(const uint8_t* src, int16_t* dst, const AxisWeights& w) {
     const int taps = w.taps, shift = w.bits - kMidBits, fast_end = rgb_fast_end(w);
     const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(kMidMax);
     for (int o = 0; o < fast_end; ++o) {
@@ -175,10 +177,10 @@ void horizontal_to_mid_rgb(const uint8_t* src, int16_t* dst, const AxisWeights& 
         }
     }
     // The few outputs at the right edge go through the reference.
-    horizontal_to_mid_scalar(src, dst, 3, w, fast_end);
+    horizontal_to_mid_reference(src, dst, 3, w, fast_end);
 }
 
-void horizontal_to_bytes_rgb(const uint8_t* src, uint8_t* dst, const AxisWeights& w) {
+void horizontal_to_bytes_rgb_baseline(const uint8_t* src, uint8_t* dst, const AxisWeights& w) {
     const int taps = w.taps, fast_end = rgb_fast_end(w);
     for (int o = 0; o < fast_end; ++o) {
         const __m128i acc =
@@ -187,10 +189,10 @@ void horizontal_to_bytes_rgb(const uint8_t* src, uint8_t* dst, const AxisWeights
         const int32_t px = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
         std::memcpy(dst + size_t(o) * 3, &px, 3);
     }
-    horizontal_to_bytes_scalar(src, dst, 3, w, fast_end);
+    horizontal_to_bytes_reference(src, dst, 3, w, fast_end);
 }
 
-void horizontal_to_mid_eight(const uint8_t* src, int16_t* dst, const AxisWeights& w) {
+void horizontal_to_mid_eight_baseline(const uint8_t* src, int16_t* dst, const AxisWeights& w) {
     const int taps = w.taps, shift = w.bits - kMidBits;
     const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(kMidMax);
     for (int o = 0; o < w.out_size; ++o) {
@@ -202,7 +204,7 @@ void horizontal_to_mid_eight(const uint8_t* src, int16_t* dst, const AxisWeights
     }
 }
 
-void horizontal_to_bytes_eight(const uint8_t* src, uint8_t* dst, const AxisWeights& w) {
+void horizontal_to_bytes_eight_baseline(const uint8_t* src, uint8_t* dst, const AxisWeights& w) {
     const int taps = w.taps;
     for (int o = 0; o < w.out_size; ++o) {
         __m128i a, b;
@@ -212,30 +214,38 @@ void horizontal_to_bytes_eight(const uint8_t* src, uint8_t* dst, const AxisWeigh
     }
 }
 
+bool reference_level() {
+    return platform::kernel_level() == platform::KernelLevel::Reference;
+}
+
 }  // namespace
 #endif
 
 void horizontal_to_mid(const uint8_t* src, int16_t* dst, int channels, const AxisWeights& w) {
-#if defined(__SSE2__)
-    if (channels == 4) return horizontal_to_mid_rgba(src, dst, w);
-    if (channels == 3) return horizontal_to_mid_rgb(src, dst, w);
-    if (channels == 8) return horizontal_to_mid_eight(src, dst, w);
+#if VEL_X86_KERNELS
+    if (reference_level()) return horizontal_to_mid_reference(src, dst, channels, w);
+    if (channels == 4) return horizontal_to_mid_rgba_baseline(src, dst, w);
+    if (channels == 3) return horizontal_to_mid_rgb_baseline(src, dst, w);
+    if (channels == 8) return horizontal_to_mid_eight_baseline(src, dst, w);
 #endif
-    horizontal_to_mid_scalar(src, dst, channels, w);
+    horizontal_to_mid_reference(src, dst, channels, w);
 }
 
 void horizontal_to_bytes(const uint8_t* src, uint8_t* dst, int channels, const AxisWeights& w) {
-#if defined(__SSE2__)
-    if (channels == 4) return horizontal_to_bytes_rgba(src, dst, w);
-    if (channels == 3) return horizontal_to_bytes_rgb(src, dst, w);
-    if (channels == 8) return horizontal_to_bytes_eight(src, dst, w);
+#if VEL_X86_KERNELS
+    if (reference_level()) return horizontal_to_bytes_reference(src, dst, channels, w);
+    if (channels == 4) return horizontal_to_bytes_rgba_baseline(src, dst, w);
+    if (channels == 3) return horizontal_to_bytes_rgb_baseline(src, dst, w);
+    if (channels == 8) return horizontal_to_bytes_eight_baseline(src, dst, w);
 #endif
-    horizontal_to_bytes_scalar(src, dst, channels, w);
+    horizontal_to_bytes_reference(src, dst, channels, w);
 }
 
 void vertical_to_bytes(const int16_t* const* rows, const int16_t* weights, int taps, int bits,
                        uint8_t* dst, size_t count) {
-#if defined(__SSE2__)
+#if VEL_X86_KERNELS
+    if (reference_level())
+        return vertical_to_bytes_reference(rows, weights, taps, bits, dst, count);
     const int shift = bits + kMidBits;
     const __m128i zero = _mm_setzero_si128();
     size_t i = 0;
@@ -278,7 +288,7 @@ void vertical_to_bytes(const int16_t* const* rows, const int16_t* weights, int t
         dst[i] = static_cast<uint8_t>(std::clamp<int64_t>((acc + round) >> shift, 0, 255));
     }
 #else
-    vertical_to_bytes_scalar(rows, weights, taps, bits, dst, count);
+    vertical_to_bytes_reference(rows, weights, taps, bits, dst, count);
 #endif
 }
 

@@ -14,6 +14,7 @@
 #include "engine/page.h"
 #include "history/history_state.h"
 #include "mask/mask_state.h"
+#include "platform/cpu.h"
 #include "velcore.h"
 
 class BrushTest : public ::testing::Test {
@@ -38,7 +39,7 @@ protected:
         vel::brush::delete_random_array(r.pixel_lum_vary);
         r.seed = 0;
         r.generator.seed(0);
-        vel::brush::set_dab_kernel(vel::brush::DabKernel::Vector);
+        vel::platform::force_kernel_level(vel::platform::best_kernel_level());
     }
 
     // A plain round tool of size `size`: full strength, no grit, normal mode, opaque.

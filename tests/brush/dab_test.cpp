@@ -6,6 +6,7 @@
 #include "brush/paint_layer.h"
 #include "brush_fixture.h"
 #include "history/history_state.h"
+#include "platform/cpu.h"
 
 using vel::brush::planes;
 using vel::brush::settings;
@@ -324,8 +325,8 @@ TEST_F(BrushTest, SameSeedAndCallsGiveIdenticalLayers) {
 TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
     // Random canvas, texture, mask and soft shapes; the specialised loop must give the
     // same bits as the general one.
-    auto run = [this](vel::brush::DabKernel kernel) {
-        vel::brush::set_dab_kernel(kernel);
+    auto run = [this](vel::platform::KernelLevel level) {
+        vel::platform::force_kernel_level(level);
         vel::brush::RandomGenerator g;
         g.seed(77);
         for (int n : {1, 2}) {
@@ -395,9 +396,9 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
         VEL_DeleteTexture();
         return out;
     };
-    const std::vector<uint16_t> general = run(vel::brush::DabKernel::General);
-    const std::vector<uint16_t> scalar = run(vel::brush::DabKernel::Scalar);
-    const std::vector<uint16_t> vector = run(vel::brush::DabKernel::Vector);
+    const std::vector<uint16_t> general = run(vel::platform::KernelLevel::Reference);
+    const std::vector<uint16_t> scalar = run(vel::platform::KernelLevel::Baseline);
+    const std::vector<uint16_t> vector = run(vel::platform::KernelLevel::Avx2);
     ASSERT_EQ(scalar.size(), general.size());
     EXPECT_TRUE(scalar == general);
     EXPECT_TRUE(vector == general);
@@ -641,10 +642,10 @@ TEST(RandomGenerator, AdvanceEqualsThatManyDraws) {
 TEST_F(BrushTest, OpaquePaintReplacesAndPaintOverItselfChangesNothing) {
     // Opaque white over any colour and alpha reads back as 255, and a thousand light
     // dabs of a colour over that same colour leave it as it was, in every dab kernel.
-    for (vel::brush::DabKernel kernel : {vel::brush::DabKernel::General,
-                                         vel::brush::DabKernel::Scalar,
-                                         vel::brush::DabKernel::Vector}) {
-        vel::brush::set_dab_kernel(kernel);
+    for (vel::platform::KernelLevel level :
+         {vel::platform::KernelLevel::Reference, vel::platform::KernelLevel::Baseline,
+          vel::platform::KernelLevel::Avx2}) {
+        vel::platform::force_kernel_level(level);
         round_tool(21);
         for (uint16_t alpha : {uint16_t{0xffff}, uint16_t{0x8000}, uint16_t{0x0101}}) {
             fill(2, 0x1234, 0x8000, 0xfe00, alpha);

@@ -8,6 +8,7 @@
 #include "compose/blend_batch.h"
 #include "compose/merge_kernel.h"
 #include "compose/render.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -34,18 +35,22 @@ std::vector<uint16_t> random_row(std::mt19937& rng, int width, int transparent_p
     return row;
 }
 
-class MergeExactness : public ::testing::TestWithParam<bool> {
+class MergeExactness : public ::testing::TestWithParam<vel::platform::KernelLevel> {
 protected:
-    void SetUp() override { wide_ = vel::compose::use_wide_batch_kernels(GetParam()); }
-    void TearDown() override { vel::compose::use_wide_batch_kernels(true); }
-    bool wide_ = false;
+    void SetUp() override {
+        if (vel::platform::force_kernel_level(GetParam()) != GetParam())
+            GTEST_SKIP() << "no " << vel::platform::kernel_level_name(GetParam())
+                         << " kernels in this build or on this processor";
+    }
+    void TearDown() override {
+        vel::platform::force_kernel_level(vel::platform::best_kernel_level());
+    }
 };
 
 }  // namespace
 
 TEST_P(MergeExactness, BatchedMergeEqualsTheReference) {
-    if (GetParam() && !wide_) GTEST_SKIP() << "no AVX2 on this processor";
-    std::mt19937 rng(GetParam() ? 1234 : 4321);
+    std::mt19937 rng(GetParam() == vel::platform::KernelLevel::Avx2 ? 1234 : 4321);
     constexpr int kWidth = 203;  // not a multiple of the batch or the lane count
     const uint32_t opacities[] = {0, 1, 77, 128, 255, 256};
     for (int32_t mode = -1; mode <= 41; ++mode) {
@@ -71,25 +76,33 @@ TEST_P(MergeExactness, BatchedMergeEqualsTheReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, MergeExactness, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Avx2" : "Baseline"; });
+INSTANTIATE_TEST_SUITE_P(Kernels, MergeExactness,
+                         ::testing::Values(vel::platform::KernelLevel::Baseline,
+                                           vel::platform::KernelLevel::Avx2),
+                         [](const auto& info) {
+                             return vel::platform::kernel_level_name(info.param);
+                         });
 
 namespace {
 
-class RenderExactness : public ::testing::TestWithParam<bool> {
+class RenderExactness : public ::testing::TestWithParam<vel::platform::KernelLevel> {
 protected:
-    void SetUp() override { wide_ = vel::compose::use_wide_batch_kernels(GetParam()); }
-    void TearDown() override { vel::compose::use_wide_batch_kernels(true); }
-    bool wide_ = false;
+    void SetUp() override {
+        if (vel::platform::force_kernel_level(GetParam()) != GetParam())
+            GTEST_SKIP() << "no " << vel::platform::kernel_level_name(GetParam())
+                         << " kernels in this build or on this processor";
+    }
+    void TearDown() override {
+        vel::platform::force_kernel_level(vel::platform::best_kernel_level());
+    }
 };
 
 }  // namespace
 
 // Random display lists over one row: the span compositor against the per-pixel one.
 TEST_P(RenderExactness, SpansEqualThePerPixelComposite) {
-    if (GetParam() && !wide_) GTEST_SKIP() << "no AVX2 on this processor";
     using vel::compose::DisplayList;
-    std::mt19937 rng(GetParam() ? 99 : 98);
+    std::mt19937 rng(GetParam() == vel::platform::KernelLevel::Avx2 ? 99 : 98);
     constexpr int kWidth = 300;
     const uint32_t opacities[] = {0, 1, 77, 128, 255, 256};
     for (int trial = 0; trial < 400; ++trial) {
@@ -129,5 +142,9 @@ TEST_P(RenderExactness, SpansEqualThePerPixelComposite) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RenderExactness, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Avx2" : "Baseline"; });
+INSTANTIATE_TEST_SUITE_P(Kernels, RenderExactness,
+                         ::testing::Values(vel::platform::KernelLevel::Baseline,
+                                           vel::platform::KernelLevel::Avx2),
+                         [](const auto& info) {
+                             return vel::platform::kernel_level_name(info.param);
+                         });

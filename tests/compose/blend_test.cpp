@@ -186,3 +186,20 @@ TEST(BlendTest, ModeNamesCompareExactly) {
     EXPECT_EQ(blend_code_for_name("Layer Mask"), 38);
     EXPECT_EQ(blend_code_for_name(nullptr), 0);
 }
+
+TEST(BlendTest, EveryModeNameLeadsBackToItsCode) {
+    // A name written twice in the table would hide the later mode behind the earlier one.
+    int named = 0;
+    for (int32_t code = 0; code <= vel::compose::kHighestBlendCode; ++code) {
+        const char* name = vel::compose::blend_name_for_code(code);
+        if (!name) {
+            EXPECT_EQ(code, vel::compose::kUnnamed);
+            continue;
+        }
+        ++named;
+        EXPECT_EQ(blend_code_for_name(name), code) << name;
+    }
+    EXPECT_EQ(named, 40);
+    EXPECT_EQ(vel::compose::blend_name_for_code(-1), nullptr);
+    EXPECT_EQ(vel::compose::blend_name_for_code(vel::compose::kHighestBlendCode + 1), nullptr);
+}

@@ -1,10 +1,11 @@
 // The vector kernels divide by 65535, 65280 and 195840 through the double-precision
-// reciprocal (compose/divide_lanes.h). These tests run those helpers, eight lanes at a
+// reciprocal (LaneMath of the eight-lane type, compose/lanes_x8.h). These tests run those helpers, eight lanes at a
 // time, against the single-precision division: every integer numerator below 2^24, and
 // the premultiplied products c x (u / 65535) for every colour c with a spread of alphas u
 // (every alpha when the environment variable VELCORE_EXHAUSTIVE_TESTS is set; that run
 // takes several minutes).
-#include "compose/divide_lanes.h"
+#pragma GCC diagnostic ignored "-Wpsabi"
+#include "compose/lanes_x8.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@
 
 namespace {
 
-using vel::compose::F8;
+using vel::compose::x8::F8;
+using Lanes = vel::compose::LaneMath<F8>;
 
 bool exhaustive() {
     const char* v = std::getenv("VELCORE_EXHAUSTIVE_TESTS");
@@ -24,8 +26,8 @@ bool exhaustive() {
 ::testing::AssertionResult lanes_divide_exactly(const float (&x)[8], bool with_195840) {
     F8 v;
     for (int i = 0; i < 8; ++i) v[i] = x[i];
-    const F8 a = vel::compose::by_65535(v), b = vel::compose::by_65280(v),
-             c = vel::compose::by_195840(v);
+    const F8 a = Lanes::by_65535(v), b = Lanes::by_65280(v),
+             c = Lanes::by_195840(v);
     for (int i = 0; i < 8; ++i) {
         if (a[i] != x[i] / 65535.0f || b[i] != x[i] / 65280.0f ||
             (with_195840 && c[i] != x[i] / 195840.0f))

@@ -383,11 +383,11 @@ TEST(ResampleKernelsAgree, FastPassesMatchTheScalarReference) {
                 for (auto& b : src) b = uint8_t(rng());
                 std::vector<int16_t> fast(size_t(out) * channels), ref(fast.size());
                 horizontal_to_mid(src.data(), fast.data(), channels, w);
-                horizontal_to_mid_scalar(src.data(), ref.data(), channels, w);
+                horizontal_to_mid_reference(src.data(), ref.data(), channels, w);
                 ASSERT_EQ(fast, ref) << channels << ' ' << f << ' ' << in << "->" << out;
                 std::vector<uint8_t> fast8(fast.size()), ref8(fast.size());
                 horizontal_to_bytes(src.data(), fast8.data(), channels, w);
-                horizontal_to_bytes_scalar(src.data(), ref8.data(), channels, w);
+                horizontal_to_bytes_reference(src.data(), ref8.data(), channels, w);
                 ASSERT_EQ(fast8, ref8);
             }
         }
@@ -406,7 +406,7 @@ TEST(ResampleKernelsAgree, FastPassesMatchTheScalarReference) {
             weights[taps - 1] = int16_t((1 << 14) - sum);
             std::vector<uint8_t> fast(count), ref(count);
             vertical_to_bytes(ptrs.data(), weights.data(), taps, 14, fast.data(), count);
-            vertical_to_bytes_scalar(ptrs.data(), weights.data(), taps, 14, ref.data(), count);
+            vertical_to_bytes_reference(ptrs.data(), weights.data(), taps, 14, ref.data(), count);
             ASSERT_EQ(fast, ref) << taps << ' ' << count;
         }
     }

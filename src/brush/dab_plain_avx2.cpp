@@ -1,8 +1,9 @@
 // The plain dab row with AVX2: eight pixels at a time, each channel in a vector of 32-bit
 // lanes. The arithmetic is the scalar row's, lane by lane.
 #include "brush/dab_plain.h"
+#include "platform/cpu.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if VEL_X86_KERNELS
 #include <immintrin.h>
 
 namespace vel::brush {
@@ -96,8 +97,8 @@ VEL_AVX2 inline __m256d u32_to_pd(__m128i x) {
 
 // One channel of the premultiplied "over" for eight lanes: (d x (nA - k) + s x k) / nA
 // through the reciprocal 1 / nA, as divide_by_reciprocal does for one.
-VEL_AVX2 inline __m256i over_channel8(__m256i d, __m256i s, __m256i rest, __m256i k,
-                                      __m256d rec_lo, __m256d rec_hi) {
+VEL_AVX2 inline __m256i over_channel8(__m256i d, __m256i s, __m256i rest, __m256i k, __m256d rec_lo,
+                                      __m256d rec_hi) {
     const __m256i n = _mm256_add_epi32(_mm256_mullo_epi32(d, rest), _mm256_mullo_epi32(s, k));
     const __m256d lift = _mm256_set1_pd(1e-7);
     const __m128i lo = _mm256_cvttpd_epi32(
@@ -142,8 +143,7 @@ VEL_AVX2 inline void blend8(const PlainConstants& c, uint16_t* px, __m256i v_nat
     const __m256i rest = _mm256_sub_epi32(na_over, k);
     // Lanes with nA = 0 (transparent destinations) give infinities that are never used.
     const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d rec_lo =
-        _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_castsi256_si128(na_over)));
+    const __m256d rec_lo = _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_castsi256_si128(na_over)));
     const __m256d rec_hi =
         _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_extracti128_si256(na_over, 1)));
     // A transparent destination takes the source colour and alpha (V x As) >> 16.
@@ -167,7 +167,7 @@ VEL_AVX2 inline void blend8(const PlainConstants& c, uint16_t* px, __m256i v_nat
     store8(px, out);
 }
 
-VEL_AVX2 void row_avx2(const PlainConstants& c, const PlainRow& row) {
+VEL_AVX2 void plain_lanes_avx2(const PlainConstants& c, const PlainRow& row) {
     int32_t j = 0;
     for (; j + 8 <= row.n; j += 8) {
         const __m256i v = coverage8(c, row, j);
@@ -182,7 +182,7 @@ VEL_AVX2 void row_avx2(const PlainConstants& c, const PlainRow& row) {
         if (tail.tex) tail.tex += j;
         if (tail.msk) tail.msk += j;
         tail.n = row.n - j;
-        plain_row_scalar(c, tail);
+        plain_row_baseline(c, tail);
     }
 }
 
@@ -284,7 +284,7 @@ VEL_AVX2 inline void carried8(const CarriedConstants& c, uint16_t* px, uint16_t*
     store8(px, out);
 }
 
-VEL_AVX2 void carried_row_avx2(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
+VEL_AVX2 void carried_lanes_avx2(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
     int32_t j = 0;
     for (; j + 8 <= row.n; j += 8) {
         const __m256i v = coverage8(c.plain, row, j);
@@ -299,27 +299,21 @@ VEL_AVX2 void carried_row_avx2(const CarriedConstants& c, const PlainRow& row, u
         if (tail.tex) tail.tex += j;
         if (tail.msk) tail.msk += j;
         tail.n = row.n - j;
-        carried_row_scalar(c, tail, cells + static_cast<size_t>(j) * 4);
+        carried_row_baseline(c, tail, cells + static_cast<size_t>(j) * 4);
     }
-}
-
-// Decided once, on first use (the processor model is read before the query).
-bool has_avx2() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-    return has;
 }
 
 }  // namespace
 
-bool plain_row_vector(const PlainConstants& c, const PlainRow& row) {
-    if (row.cols || row.n < 8 || !has_avx2()) return false;
-    row_avx2(c, row);
+bool plain_row_avx2(const PlainConstants& c, const PlainRow& row) {
+    if (row.cols || row.n < 8) return false;
+    plain_lanes_avx2(c, row);
     return true;
 }
 
-bool carried_row_vector(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
-    if (row.cols || row.n < 8 || !has_avx2()) return false;
-    carried_row_avx2(c, row, cells);
+bool carried_row_avx2(const CarriedConstants& c, const PlainRow& row, uint16_t* cells) {
+    if (row.cols || row.n < 8) return false;
+    carried_lanes_avx2(c, row, cells);
     return true;
 }
 
@@ -327,8 +321,12 @@ bool carried_row_vector(const CarriedConstants& c, const PlainRow& row, uint16_t
 
 #else
 
+// Built without the x86 kernels: the baseline rows serve every level.
 namespace vel::brush {
-bool plain_row_vector(const PlainConstants&, const PlainRow&) {
+bool plain_row_avx2(const PlainConstants&, const PlainRow&) {
+    return false;
+}
+bool carried_row_avx2(const CarriedConstants&, const PlainRow&, uint16_t*) {
     return false;
 }
 }  // namespace vel::brush
