@@ -11,7 +11,7 @@
 #include "engine/page_ops.h"
 #include "engine/strength.h"
 #include "engine/transfer.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::compose {
 namespace {
@@ -61,7 +61,7 @@ void merge_clipped(const LayerRecord& layer, int n, const Clipped& c, uint16_t* 
 // pixels stay; without the mask every pixel becomes (0, 0, 0, 0).
 void clear_layer_through_mask(LayerRecord& layer) {
     const Page& pg = page();
-    const uint16_t* mask = mask::active_plane();
+    const uint16_t* mask = active_mask();
     for (int row = 0; row < pg.height; ++row) {
         uint16_t* d = layer.at(0, row);
         if (!mask) {

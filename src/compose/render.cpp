@@ -10,7 +10,7 @@
 #include "compose/blend_batch.h"
 #include "compose/view_state.h"
 #include "engine/page_ops.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::compose {
 namespace {
@@ -72,7 +72,7 @@ Finish make_finish() {
         const LayerRecord* trace = layer_if_present(v.trace_slot);
         if (trace && covers_page(*trace)) f.trace = trace->px();
     }
-    const mask::MaskState& m = mask::state();
+    const MaskPlane& m = mask_plane();
     if (m.displayed && m.enabled && m.plane && m.plane.size() >= page().pixel_count()) {
         f.mask = m.plane.data();
         f.half_strength = m.display_strength == 0;

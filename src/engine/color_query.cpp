@@ -5,7 +5,7 @@
 #include "engine/page_ops.h"
 #include "engine/transfer.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::engine {
 namespace {
@@ -47,7 +47,7 @@ int channel_at(int x, int y, int channel) {
 }
 
 int mask_at(int x, int y) {
-    const mask::MaskState& m = mask::state();
+    const MaskPlane& m = mask_plane();
     if (!current_layer() || !m.enabled || !m.plane || !inside_page(x, y)) return 0;
     return 65535 - m.plane.data()[size_t(y) * size_t(page().width) + size_t(x)];
 }

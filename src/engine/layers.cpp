@@ -100,7 +100,7 @@ void set_layer(int n) {
     Page& pg = page();
     LayerRecord* layer = host_layer(n);
     if (!layer) return;
-    if (layer->mode == compose::kTexturize3) brush::delete_texture();
+    if (layer->mode == compose::kTexturize3) release_texture();
     if (pg.current_number != n) {
         const LayerRecord* previous = layer_if_present(pg.current_number);
         if (previous && previous->visible && previous->mode == compose::kTexturize3)
@@ -125,7 +125,7 @@ void set_layer_options(int n, int visible, int alpha_lock, int opacity_percent,
     }
     Page& pg = page();
     LayerRecord& layer = pg.layers[static_cast<size_t>(n)];
-    if (layer.mode == compose::kTexturize3) brush::delete_texture();
+    if (layer.mode == compose::kTexturize3) release_texture();
     layer.visible = static_cast<uint8_t>(visible);
     layer.alpha_lock = static_cast<uint8_t>(alpha_lock);
     layer.opacity = opacity_from_percent(opacity_percent);

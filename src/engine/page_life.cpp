@@ -8,7 +8,8 @@
 #include "engine/frame.h"
 #include "engine/page_ops.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
+#include "mask/mask_ops.h"
 #include "process/ipl_buffers.h"
 
 namespace vel::engine {
@@ -67,7 +68,7 @@ void create_image(void* host_window, int width, int height, int brush_size, int 
         pg.current = nullptr;
         pg.exists = true;
         // The texture plane has the old page's size.
-        brush::delete_texture();
+        release_texture();
         allocate_page_planes(/*zero_blend=*/true, /*reset_trace=*/true);
     });
 }
@@ -78,9 +79,9 @@ void new_size(void* host_window, int width, int height, int brush_size, int rese
         pg.height = sanitize_side(height);
         frame::set_host_window(host_window);
         pg.width = sanitize_side(width);
-        brush::delete_texture();
+        release_texture();
         mask::release_plane();
-        release_history(mask::state().enabled);
+        release_history(mask_plane().enabled);
         brush::release_planes();
         process::release_buffers();
         store_page_values(brush_size, reserved);
@@ -91,8 +92,8 @@ void new_size(void* host_window, int width, int height, int brush_size, int rese
 void delete_image() {
     frame::guard("DeleteImage Excpt", [&] {
         mask::release_plane();
-        brush::delete_texture();
-        release_history(mask::state().enabled);
+        release_texture();
+        release_history(mask_plane().enabled);
         brush::release_planes();
         brush::RandomState& random = brush::random_state();
         brush::delete_random_array(random.grit_cells);

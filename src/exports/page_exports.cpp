@@ -79,7 +79,7 @@ void* VEL_CreateTexture(int32_t n) {
 }
 void VEL_DeleteTexture(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
-    brush::delete_texture();
+    release_texture();
 }
 
 }  // extern "C"

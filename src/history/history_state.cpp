@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/page.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 #include "platform/system.h"
 
 namespace vel::history {
@@ -79,7 +79,7 @@ void save_back_buffer(int layer_number) {
         layer && h.under_layer && covers_page(*layer) && h.under_layer.size() >= count * 4) {
         std::memcpy(h.under_layer.data(), layer->px(), count * 8);
     }
-    const mask::MaskState& m = mask::state();
+    const MaskPlane& m = mask_plane();
     if (m.plane && h.under_mask && m.plane.size() >= count && h.under_mask.size() >= count) {
         std::memcpy(h.under_mask.data(), m.plane.data(), count * 2);
     }

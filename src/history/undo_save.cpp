@@ -8,7 +8,7 @@
 #include "history/block_copy.h"
 #include "history/history_ops.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::history {
 namespace {
@@ -30,7 +30,7 @@ LayerRecord* saveable_layer() {
 
 uint16_t* saveable_mask() {
     const size_t count = page().pixel_count();
-    mask::MaskState& m = mask::state();
+    MaskPlane& m = mask_plane();
     const HistoryState& h = state();
     if (m.plane.size() < count || h.under_mask.size() < count) return nullptr;
     return m.plane.data();

@@ -6,7 +6,7 @@
 #include "history/block_copy.h"
 #include "history/history_ops.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::history {
 namespace {
@@ -58,7 +58,7 @@ void swap_entry(Entry& e) {
             swap_rows(e.pixels.data(), layer->at(e.x0, e.y0), size_t(layer->stride),
                       h.under_layer.data() + first * 4, page_w * 4, w * 4, rows);
     }
-    mask::MaskState& m = mask::state();
+    MaskPlane& m = mask_plane();
     if (e.mask && rect_fits(e, e.mask.size()) && m.plane.size() >= count &&
         h.under_mask.size() >= count)
         swap_rows(e.mask.data(), m.plane.data() + first, page_w, h.under_mask.data() + first,

@@ -13,7 +13,7 @@
 #include "brush/tool_settings.h"
 #include "engine/page.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 #include "velcore.h"
 
 class BrushTest : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include "engine/page.h"
 #include "history/history_ops.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 #include "page_fixture.h"
 #include "velcore.h"
 
@@ -37,7 +37,7 @@ protected:
         return Pixels(l.px(), l.px() + l.pixels.size());
     }
     static Pixels mask_values() {
-        const auto& m = vel::mask::state().plane;
+        const auto& m = vel::mask_plane().plane;
         return Pixels(m.data(), m.data() + m.size());
     }
     static Pixels under_layer() {
@@ -59,7 +59,7 @@ protected:
         vel::history::widen_dirty(x0, y0, x1, y1);
     }
     static void paint_mask(int x0, int y0, int x1, int y1, uint16_t value) {
-        uint16_t* m = vel::mask::state().plane.data();
+        uint16_t* m = vel::mask_plane().plane.data();
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) m[y * kW + x] = value;
         vel::history::widen_dirty(x0, y0, x1, y1);
