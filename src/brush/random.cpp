@@ -49,6 +49,16 @@ void make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length)
     });
 }
 
+void make_grit_arrays() {
+    make_random_array(g_random.grit_cells, 255, kGritArrayLength);
+    make_random_array(g_random.grit_values, 254, kGritArrayLength);
+}
+
+void delete_grit_arrays() {
+    delete_random_array(g_random.grit_cells);
+    delete_random_array(g_random.grit_values);
+}
+
 void delete_random_array(RandomByteArray& array) {
     frame::guard("DeleteRandArrayBtye Excpt", [&] {
         array.data.reset();

@@ -53,4 +53,8 @@ constexpr uint32_t kGritArrayLength = 1000000;
 void make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length);
 void delete_random_array(RandomByteArray& array);
 
+// The two grit arrays every page has: made at page creation, deleted with the page.
+void make_grit_arrays();
+void delete_grit_arrays();
+
 }  // namespace vel::brush

@@ -1,5 +1,7 @@
 #include "compose/view_state.h"
 
+#include "engine/page.h"
+
 namespace vel::compose {
 namespace {
 constinit ViewState g_view;
@@ -14,6 +16,11 @@ void reset_view_for_new_page() {
     g_view.scale_b = 1;
     g_view.offset_x = 0;
     g_view.offset_y = 0;
+}
+
+void reset_tracing(bool reset_slot) {
+    g_view.tracing = 0;
+    if (reset_slot) g_view.trace_slot = kTraceSlot;
 }
 
 }  // namespace vel::compose

@@ -17,5 +17,7 @@ ViewState& view();
 
 // Page creation: scale 1:1 and offset (0, 0).
 void reset_view_for_new_page();
+// Page creation and resizing: tracing off; with `reset_slot` the trace layer is slot 0 again.
+void reset_tracing(bool reset_slot);
 
 }  // namespace vel::compose

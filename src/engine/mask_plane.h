@@ -24,9 +24,13 @@ struct MaskPlane {
 MaskPlane& mask_plane() noexcept;
 
 // The mask values, or nullptr when the page has no mask plane.
-inline uint16_t* mask_values() noexcept { return mask_plane().plane.data(); }
+inline uint16_t* mask_values() noexcept {
+    return mask_plane().plane.data();
+}
 
-inline bool mask_enabled() noexcept { return mask_plane().enabled != 0; }
+inline bool mask_enabled() noexcept {
+    return mask_plane().enabled != 0;
+}
 
 // The mask values to honour in strength computations: the plane when the mask is
 // enabled and exists, otherwise nullptr.

@@ -8,7 +8,11 @@ constinit MaskPlane g_mask;
 constinit Plane<uint8_t> g_texture;
 }  // namespace
 
-MaskPlane& mask_plane() noexcept { return g_mask; }
-Plane<uint8_t>& texture_storage() noexcept { return g_texture; }
+MaskPlane& mask_plane() noexcept {
+    return g_mask;
+}
+Plane<uint8_t>& texture_storage() noexcept {
+    return g_texture;
+}
 
 }  // namespace vel

@@ -12,8 +12,12 @@ namespace vel {
 Plane<uint8_t>& texture_storage() noexcept;
 
 // The plane, or nullptr when there is none.
-inline uint8_t* texture_plane() noexcept { return texture_storage().data(); }
+inline uint8_t* texture_plane() noexcept {
+    return texture_storage().data();
+}
 
-inline void release_texture() noexcept { texture_storage().reset(); }
+inline void release_texture() noexcept {
+    texture_storage().reset();
+}
 
 }  // namespace vel

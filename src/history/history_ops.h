@@ -14,8 +14,10 @@ void widen_dirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 // refreshes the under planes from the live ones.
 void save(bool save_pixels, bool save_mask);
 
-void undo();
-void redo();
+// Undo and redo make each entry's layer current through `select_layer` first.
+using SelectLayer = void (*)(int layer_number);
+void undo(SelectLayer select_layer);
+void redo(SelectLayer select_layer);
 bool can_undo();
 bool can_redo();
 int32_t redo_count();

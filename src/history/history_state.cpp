@@ -70,6 +70,19 @@ void clear() {
     recompute_budget();
 }
 
+void start_page(int width, int height) {
+    allocate_under_planes(width, height);
+    clear();
+    g_history.usage_kb = under_planes_kb();
+}
+
+void release_all(uint8_t mask_flag) {
+    release_under_planes();
+    reset_all_entries(mask_flag);
+    clear();
+    g_history.usage_kb = 0;
+}
+
 void save_back_buffer(int layer_number) {
     HistoryState& h = g_history;
     if (h.paused) return;

@@ -52,6 +52,13 @@ void reset_dirty_rect();
 bool allocate_under_planes(int width, int height);
 void release_under_planes();
 
+// Page creation and resizing: under planes of the new size, the history emptied, usage
+// back to the under planes.
+void start_page(int width, int height);
+// Page resizing and deletion: every entry (reset with the given mask flag) and the under
+// planes released, the history emptied, usage 0.
+void release_all(uint8_t mask_flag);
+
 // Releases both blocks of an entry (taking them off usage) and clears its rectangle.
 void release_entry(Entry& entry);
 

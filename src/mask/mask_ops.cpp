@@ -22,16 +22,20 @@ bool allocate_plane(int width, int height) noexcept {
     return true;
 }
 
-void release_plane() noexcept { mask_plane().plane.reset(); }
+void release_plane() noexcept {
+    mask_plane().plane.reset();
+}
 
-void set_enabled(int32_t flag) noexcept { mask_plane().enabled = static_cast<uint8_t>(flag); }
+void set_enabled(int32_t flag) noexcept {
+    mask_plane().enabled = static_cast<uint8_t>(flag);
+}
 
 void set_displayed(int32_t flag) noexcept {
     mask_plane().displayed = static_cast<uint8_t>(flag);
 }
 
-void set_display_options(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2,
-                         int32_t b2, int32_t full) noexcept {
+void set_display_options(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2,
+                         int32_t full) noexcept {
     MaskPlane& m = mask_plane();
     m.display_red = times_256(r1);
     m.display_green = times_256(g1);

@@ -14,7 +14,7 @@ void set_enabled(int32_t flag) noexcept;
 void set_displayed(int32_t flag) noexcept;
 // Colour 1 tints the odd squares of the checker, colour 2 the even ones; `full` chooses
 // full strength over half.
-void set_display_options(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2,
-                         int32_t b2, int32_t full) noexcept;
+void set_display_options(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2, int32_t b2,
+                         int32_t full) noexcept;
 
 }  // namespace vel::mask

@@ -7,7 +7,11 @@ namespace vel::mask {
 
 using MaskState = MaskPlane;
 
-inline MaskState& state() noexcept { return mask_plane(); }
-inline const uint16_t* active_plane() noexcept { return active_mask(); }
+inline MaskState& state() noexcept {
+    return mask_plane();
+}
+inline const uint16_t* active_plane() noexcept {
+    return active_mask();
+}
 
 }  // namespace vel::mask
