@@ -33,5 +33,7 @@ void resume();
 // Colour query on the under layer while the entry at the redo position holds a block;
 // 0 otherwise.
 int32_t color_at_history(int32_t x, int32_t y);
+// Colour query on the under layer; 0 when it is missing or smaller than the page.
+int32_t color_at_under_layer(int32_t x, int32_t y);
 
 }  // namespace vel::history

@@ -106,7 +106,14 @@ int32_t color_at_history(int32_t x, int32_t y) {
     const HistoryState& h = state();
     if (h.redo < 0 || h.redo >= h.levels || h.entries[static_cast<size_t>(h.redo)].empty())
         return 0;
-    return engine::color_at_under_layer(x, y);
+    return color_at_under_layer(x, y);
+}
+
+int32_t color_at_under_layer(int32_t x, int32_t y) {
+    const HistoryState& h = state();
+    const Page& pg = page();
+    if (h.under_layer.size() < pg.pixel_count() * 4) return 0;
+    return engine::color_at(x, y, h.under_layer.data());
 }
 
 }  // namespace vel::history
