@@ -1,4 +1,3 @@
-#include "engine/host_buffer.h"
 #include "brush/blend_buffer.h"
 
 #include <algorithm>
@@ -6,9 +5,9 @@
 
 #include "brush/brush_planes.h"
 #include "brush/tool_settings.h"
-#include "engine/page_ops.h"
-#include "history/history_state.h"
+#include "engine/host_buffer.h"
 #include "engine/mask_plane.h"
+#include "engine/page_ops.h"
 
 namespace vel::brush {
 namespace {
@@ -125,8 +124,7 @@ void copy_blend_buffer_layer(int32_t n, int32_t x, int32_t y, int32_t c) {
     if (layer && covers_page(*layer)) copy_blend_buffer(x, y, layer->px(), c, 0);
 }
 
-void copy_blend_buffer_under_layer(int32_t x, int32_t y, int32_t c) {
-    const auto& under = history::state().under_layer;
+void copy_blend_buffer_under_layer(int32_t x, int32_t y, int32_t c, const Plane<uint16_t>& under) {
     if (under.size() >= page().pixel_count() * 4) copy_blend_buffer(x, y, under.data(), c, 0);
 }
 

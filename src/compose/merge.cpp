@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brush/paint_layer.h"
 #include "compose/alpha_weight.h"
 #include "compose/blend.h"
 #include "compose/merge_kernel.h"
 #include "engine/page_ops.h"
+#include "engine/paint_layer_plane.h"
 #include "engine/strength.h"
 #include "engine/transfer.h"
 #include "engine/mask_plane.h"
@@ -178,10 +178,10 @@ void merge(uint16_t* dst) {
     merge_rect(dst, 0, 0, page().width, page().height);
 }
 
-void merge_paint_layer(int n) {
-    const LayerRecord* paint_layer = brush::paint_layer();
+bool merge_paint_layer(int n) {
+    const LayerRecord* paint_layer = vel::paint_layer();
     LayerRecord* dst = page_layer(n);
-    if (!dst || !paint_layer) return;
+    if (!dst || !paint_layer) return false;
     const LayerRecord& paint = *paint_layer;
     const Clipped c = clip_to_page(paint.paint_x0, paint.paint_y0, paint.paint_x1 - paint.paint_x0,
                                    paint.paint_y1 - paint.paint_y0);
@@ -192,7 +192,7 @@ void merge_paint_layer(int n) {
                      mask ? mask->px() : nullptr, dst->px(), c.x, c.y, pg.stride, paint.mode,
                      mask ? kLayerMask : 0, paint.opacity, false);
     }
-    brush::clear_paint_layer();
+    return true;
 }
 
 int color_at_merged(int x, int y) {

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "brush/paint_layer.h"
 #include "compose/blend.h"
 #include "compose/blend_batch.h"
 #include "compose/view_state.h"
 #include "engine/page_ops.h"
+#include "engine/paint_layer_plane.h"
 #include "engine/mask_plane.h"
 
 namespace vel::compose {
@@ -130,7 +130,7 @@ void build_display_list(DisplayList& list) {
     list.background = false;
     const Page& pg = page();
     const LayerRecord* current = engine::current_layer();
-    const LayerRecord* paint = brush::paint_layer();
+    const LayerRecord* paint = vel::paint_layer();
     auto add = [&](const LayerRecord& layer) {
         list.entries[list.count++] = {layer.px(), layer.opacity, checked_mode(layer.mode), nullptr};
     };

@@ -1,5 +1,6 @@
 // Merging, view rendering and view state, and the mask and texture weighting of RGBA32
 // buffers that merges into layers use.
+#include "brush/paint_layer.h"
 #include "compose/alpha_weight.h"
 #include "compose/merge.h"
 #include "compose/render.h"
@@ -36,7 +37,9 @@ void VEL_Merge(uint16_t* dst) {
 }
 void VEL_MergePaintLayer(int32_t n) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Compose);
-    shield([&] { compose::merge_paint_layer(n); });
+    shield([&] {
+        if (compose::merge_paint_layer(n)) brush::clear_paint_layer();
+    });
 }
 int32_t VEL_GetColorAtMerged(int32_t x, int32_t y) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Compose);

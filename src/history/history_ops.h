@@ -6,10 +6,6 @@
 
 namespace vel::history {
 
-// Widens the dirty rectangle to cover (x0, y0)-(x1, y1), bounds inclusive. Called by
-// everything that paints into the current layer; keeps growing while paused.
-void widen_dirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-
 // Stores the dirty rectangle of the under layer (and under mask) as a new entry, then
 // refreshes the under planes from the live ones.
 void save(bool save_pixels, bool save_mask);

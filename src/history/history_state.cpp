@@ -19,10 +19,6 @@ int32_t under_planes_kb() {
     return static_cast<int32_t>(static_cast<int64_t>(pg.width) * pg.height * 10 / 1024);
 }
 
-void reset_dirty_rect() {
-    const Page& pg = page();
-    g_history.dirty = {pg.width - 1, pg.height - 1, 0, 0};
-}
 
 bool allocate_under_planes(int width, int height) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/dirty_rect.h"
 #include "engine/plane.h"
 
 namespace vel::history {
@@ -21,17 +22,12 @@ struct Entry {
     bool empty() const { return !pixels && !mask; }
 };
 
-struct DirtyRect {
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
 struct HistoryState {
     std::array<Entry, kMaxLevels> entries;
     int32_t levels = 0;
     int32_t redo = 0;
     Plane<uint16_t> under_layer;  // page-sized RGBA64
     Plane<uint16_t> under_mask;   // page-sized 16-bit
-    DirtyRect dirty;
     bool paused = false;
     int32_t usage_kb = 0;
     int32_t budget_kb = 0;
@@ -45,8 +41,6 @@ inline int32_t kilobytes(size_t bytes) { return static_cast<int32_t>(bytes / 102
 
 // The under planes' share of usage: page width x page height x 10 bytes.
 int32_t under_planes_kb();
-
-void reset_dirty_rect();
 
 // Page life cycle: obtain or release the under layer and under mask.
 bool allocate_under_planes(int width, int height);

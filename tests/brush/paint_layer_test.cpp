@@ -140,9 +140,9 @@ TEST_F(BrushTest, BlendBufferFiltersAndClear) {
 }
 
 TEST_F(BrushTest, PaintLayerLifeCycle) {
-    EXPECT_EQ(vel::brush::paint_layer(), nullptr);
+    EXPECT_EQ(vel::paint_layer(), nullptr);
     VEL_CreatePaintLayer(50, "Multiply");
-    vel::LayerRecord* p = vel::brush::paint_layer();
+    vel::LayerRecord* p = vel::paint_layer();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->opacity, 128);
     EXPECT_EQ(p->mode, 1);
@@ -173,14 +173,14 @@ TEST_F(BrushTest, PaintLayerLifeCycle) {
     const std::vector<uint16_t> all(p->px(), p->px() + p->pixels.size());
     EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](uint16_t v) { return v == 0; }));
     VEL_DeletePaintLayer();
-    EXPECT_EQ(vel::brush::paint_layer(), nullptr);
+    EXPECT_EQ(vel::paint_layer(), nullptr);
     VEL_ClearPaintLayer();  // absent: nothing
     VEL_BlurPaintLayerAlpha();
 }
 
 TEST_F(BrushTest, BlurredPaintLayerAlphaKeepsSolidPaint) {
     VEL_CreatePaintLayer(100, "Normal");
-    vel::LayerRecord* p = vel::brush::paint_layer();
+    vel::LayerRecord* p = vel::paint_layer();
     for (int y = 10; y < 20; ++y)
         for (int x = 10; x < 20; ++x) p->at(x, y)[3] = 0xffff;
     p->at(5, 5)[3] = 0x9000;

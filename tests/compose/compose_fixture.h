@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "brush/brush_planes.h"
+#include "engine/paint_layer_plane.h"
 #include "compose/blend_modes.h"
 #include "engine/page.h"
 #include "velcore.h"
@@ -48,9 +49,9 @@ protected:
     // The paint layer, created transparent with an empty paint rectangle.
     static vel::LayerRecord& make_paint_layer(const char* mode = "Normal", int percent = 100) {
         VEL_CreatePaintLayer(percent, mode);
-        return vel::brush::planes().paint_layer;
+        return vel::paint_layer_record();
     }
     static void set_paint(int x, int y, Px p) {
-        std::memcpy(vel::brush::planes().paint_layer.at(x, y), p.data(), 8);
+        std::memcpy(vel::paint_layer_record().at(x, y), p.data(), 8);
     }
 };

@@ -148,7 +148,7 @@ TEST_F(MergeTest, EmptyPaintRectangleMergesNothingButClears) {
     set_paint(1, 1, {65280, 0, 0, 65280});
     VEL_MergePaintLayer(2);
     EXPECT_EQ(get(2, 1, 1), (Px{0, 0, 0, 0}));
-    EXPECT_EQ(vel::brush::planes().paint_layer.at(1, 1)[3], 0);
+    EXPECT_EQ(vel::paint_layer_record().at(1, 1)[3], 0);
 }
 
 TEST_F(MergeTest, PaintRectangleBeyondThePageIsClipped) {

@@ -305,7 +305,7 @@ TEST(PageCreate, PaintLayerFollowsANewPageSize) {
     VEL_CreatePaintLayer(100, "Normal");
     VEL_CreateImage(nullptr, 20, 12, 8, 0);
     VEL_CreatePaintLayer(100, "Normal");
-    const vel::LayerRecord* p = vel::brush::paint_layer();
+    const vel::LayerRecord* p = vel::paint_layer();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->width, 20);
     EXPECT_EQ(p->height, 12);

@@ -56,12 +56,12 @@ protected:
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 for (int c = 0; c < 4; ++c) l.at(x, y)[c] = static_cast<uint16_t>(value + c);
-        vel::history::widen_dirty(x0, y0, x1, y1);
+        vel::widen_dirty(x0, y0, x1, y1);
     }
     static void paint_mask(int x0, int y0, int x1, int y1, uint16_t value) {
         uint16_t* m = vel::mask_plane().plane.data();
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) m[y * kW + x] = value;
-        vel::history::widen_dirty(x0, y0, x1, y1);
+        vel::widen_dirty(x0, y0, x1, y1);
     }
 };
