@@ -160,14 +160,16 @@ void set_scale_size(int32_t count) {
     s.dab_count = count;
 }
 
-void set_pixel_color_vary(int32_t v) {
+bool set_pixel_color_vary(int32_t v) noexcept {
     g_settings.pixel_color_vary = v;
-    if (v > 0) make_random_array(random_state().pixel_color_vary, 1000, vary_array_length());
+    if (v <= 0) return true;
+    return make_random_array(random_state().pixel_color_vary, 1000, vary_array_length());
 }
 
-void set_pixel_lum_vary(int32_t v) {
+bool set_pixel_lum_vary(int32_t v) noexcept {
     g_settings.pixel_lum_vary = v;
-    if (v > 0) make_random_array(random_state().pixel_lum_vary, 256, vary_array_length());
+    if (v <= 0) return true;
+    return make_random_array(random_state().pixel_lum_vary, 256, vary_array_length());
 }
 
 void set_tool(const ToolArguments& a) {

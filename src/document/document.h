@@ -9,8 +9,9 @@
 
 namespace vel::document {
 
-void create_image(void* host_window, int width, int height, int brush_size, int reserved);
-void new_size(void* host_window, int width, int height, int brush_size, int reserved);
+// Both return false when a grit array could not be made; the page is made all the same.
+bool create_image(void* host_window, int width, int height, int brush_size, int reserved);
+bool new_size(void* host_window, int width, int height, int brush_size, int reserved);
 void delete_image();
 
 int create_layer(int n, int width, int height);

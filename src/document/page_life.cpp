@@ -36,20 +36,22 @@ void store_page_values(int brush_size, int reserved) {
     compose::reset_view_for_new_page();
 }
 
-// The planes both page creation and page resizing obtain (steps 5 to 9).
-void allocate_page_planes(bool zero_blend, bool reset_trace) {
+// The planes both page creation and page resizing obtain. False when a grit array could
+// not be made.
+bool allocate_page_planes(bool zero_blend, bool reset_trace) {
     Page& pg = page();
     brush::allocate_planes(pg.brush_size, zero_blend);
     mask::allocate_plane(pg.width, pg.height);
     compose::reset_tracing(reset_trace);
     history::start_page(pg.width, pg.height);
-    brush::make_grit_arrays();
+    const bool grit_made = brush::make_grit_arrays();
     process::release_buffers();
+    return grit_made;
 }
 
 }  // namespace
 
-void create_image(void* host_window, int width, int height, int brush_size, int reserved) {
+bool create_image(void* host_window, int width, int height, int brush_size, int reserved) {
     Page& pg = page();
     frame::set_host_window(host_window);
     pg.width = sanitize_side(width);
@@ -60,10 +62,10 @@ void create_image(void* host_window, int width, int height, int brush_size, int 
     pg.exists = true;
     // The texture plane has the old page's size.
     release_texture();
-    allocate_page_planes(/*zero_blend=*/true, /*reset_trace=*/true);
+    return allocate_page_planes(/*zero_blend=*/true, /*reset_trace=*/true);
 }
 
-void new_size(void* host_window, int width, int height, int brush_size, int reserved) {
+bool new_size(void* host_window, int width, int height, int brush_size, int reserved) {
     Page& pg = page();
     pg.height = sanitize_side(height);
     frame::set_host_window(host_window);
@@ -74,7 +76,7 @@ void new_size(void* host_window, int width, int height, int brush_size, int rese
     brush::release_planes();
     process::release_buffers();
     store_page_values(brush_size, reserved);
-    allocate_page_planes(/*zero_blend=*/false, /*reset_trace=*/false);
+    return allocate_page_planes(/*zero_blend=*/false, /*reset_trace=*/false);
 }
 
 void delete_image() {

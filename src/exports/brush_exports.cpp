@@ -4,6 +4,7 @@
 #include "brush/tool_settings.h"
 #include "engine/error_detail.h"
 #include "engine/frame.h"
+#include "exports/random_array_fault.h"
 #include "velcore.h"
 
 using namespace vel;
@@ -116,11 +117,11 @@ void VEL_SetScaleSize(int32_t count) {
 }
 void VEL_SetPixColorVary(int32_t v) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    frame::shield([&] { brush::set_pixel_color_vary(v); });
+    frame::shield([&] { exports::report_random_array(brush::set_pixel_color_vary(v)); });
 }
 void VEL_SetPixLumVary(int32_t v) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    frame::shield([&] { brush::set_pixel_lum_vary(v); });
+    frame::shield([&] { exports::report_random_array(brush::set_pixel_lum_vary(v)); });
 }
 
 void VEL_SetTool(float shapeStrength, int32_t gritSize, int32_t gritCellThreshold,

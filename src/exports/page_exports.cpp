@@ -4,6 +4,7 @@
 #include "engine/error_detail.h"
 #include "engine/frame.h"
 #include "engine/page_ops.h"
+#include "exports/random_array_fault.h"
 #include "velcore.h"
 
 using namespace vel;
@@ -14,14 +15,17 @@ void VEL_CreateImage(void* hostWindow, int32_t width, int32_t height, int32_t ma
                      int32_t reserved) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
     frame::guard("CreateImage Excpt", [&] {
-        document::create_image(hostWindow, width, height, maxBrushSize, reserved);
+        exports::report_random_array(
+            document::create_image(hostWindow, width, height, maxBrushSize, reserved));
     });
 }
 void VEL_NewSize(void* hostWindow, int32_t width, int32_t height, int32_t maxBrushSize,
                  int32_t reserved) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
-    frame::guard("NewSize Excpt",
-                 [&] { document::new_size(hostWindow, width, height, maxBrushSize, reserved); });
+    frame::guard("NewSize Excpt", [&] {
+        exports::report_random_array(
+            document::new_size(hostWindow, width, height, maxBrushSize, reserved));
+    });
 }
 void VEL_DeleteImage(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
