@@ -1,8 +1,8 @@
 #include "brush/brush_planes.h"
 
-#include "engine/paint_layer_plane.h"
-
 #include <cstring>
+
+#include "engine/paint_layer_plane.h"
 
 namespace vel::brush {
 namespace {

@@ -1,5 +1,6 @@
 #include "compose/view_state.h"
 
+#include "compose/blend_batch.h"
 #include "engine/page.h"
 
 namespace vel::compose {
@@ -16,6 +17,11 @@ void reset_view_for_new_page() {
     g_view.scale_b = 1;
     g_view.offset_x = 0;
     g_view.offset_y = 0;
+}
+
+void reset() noexcept {
+    g_view = ViewState{};
+    use_wide_batch_kernels(true);
 }
 
 void reset_tracing(bool reset_slot) {

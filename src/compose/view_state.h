@@ -15,6 +15,9 @@ struct ViewState {
 
 ViewState& view();
 
+// The view and the batch kernels back at their load-time values.
+void reset() noexcept;
+
 // Page creation: scale 1:1 and offset (0, 0).
 void reset_view_for_new_page();
 // Page creation and resizing: tracing off; with `reset_slot` the trace layer is slot 0 again.

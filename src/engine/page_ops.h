@@ -25,6 +25,10 @@ uint16_t opacity_from_percent(int percent);
 
 void recompute_top_layer();
 
+// Returns the page data (layer table, mask, texture and paint layer planes, dirty
+// rectangle) to its load-time values, freeing every plane.
+void reset() noexcept;
+
 // Layer-wide alpha operations; each walks the layer's own width and height.
 void invert_alpha(int n);
 void invert_alpha_rgba32(uint8_t* buffer);

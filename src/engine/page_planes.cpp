@@ -4,6 +4,7 @@
 
 #include "engine/dirty_rect.h"
 #include "engine/mask_plane.h"
+#include "engine/page_ops.h"
 #include "engine/paint_layer_plane.h"
 #include "engine/texture_plane.h"
 
@@ -49,3 +50,15 @@ void reset_dirty_rect() noexcept {
 }
 
 }  // namespace vel
+
+namespace vel::engine {
+
+void reset() noexcept {
+    page() = Page{};
+    mask_plane() = MaskPlane{};
+    texture_storage().reset();
+    paint_layer_record() = LayerRecord{};
+    dirty_rect() = DirtyRect{};
+}
+
+}  // namespace vel::engine

@@ -14,6 +14,8 @@ constinit HistoryState g_history;
 
 HistoryState& state() { return g_history; }
 
+void reset() noexcept { g_history = HistoryState{}; }
+
 int32_t under_planes_kb() {
     const Page& pg = page();
     return static_cast<int32_t>(static_cast<int64_t>(pg.width) * pg.height * 10 / 1024);

@@ -36,6 +36,9 @@ struct HistoryState {
 
 HistoryState& state();
 
+// Every entry and plane released, settings (levels, budget, pause) at load-time values.
+void reset() noexcept;
+
 // Kilobytes a block of `bytes` counts for.
 inline int32_t kilobytes(size_t bytes) { return static_cast<int32_t>(bytes / 1024); }
 

@@ -22,6 +22,8 @@ bool allocate_plane(int width, int height) noexcept {
     return true;
 }
 
+void reset() noexcept { mask_plane() = MaskPlane{}; }
+
 void release_plane() noexcept {
     mask_plane().plane.reset();
 }

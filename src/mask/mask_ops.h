@@ -6,6 +6,9 @@
 
 namespace vel::mask {
 
+// The mask plane, flags and display options back at their load-time values.
+void reset() noexcept;
+
 // Page life cycle.
 bool allocate_plane(int width, int height) noexcept;  // filled with 65535, enabled := 1
 void release_plane() noexcept;

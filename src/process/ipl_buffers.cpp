@@ -7,6 +7,8 @@ constinit IplBuffers g_buffers;
 
 IplBuffers& buffers() { return g_buffers; }
 
+void reset() noexcept { g_buffers = IplBuffers{}; }
+
 void release_buffers() {
     g_buffers.src32.reset();
     g_buffers.dst32.reset();

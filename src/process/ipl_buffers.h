@@ -15,4 +15,7 @@ IplBuffers& buffers();
 
 void release_buffers();
 
+// The buffers released: the load-time state.
+void reset() noexcept;
+
 }  // namespace vel::process

@@ -14,6 +14,7 @@
 #include "engine/page.h"
 #include "history/history_state.h"
 #include "engine/mask_plane.h"
+#include "subsystem_reset.h"
 #include "velcore.h"
 
 class BrushTest : public ::testing::Test {
@@ -30,15 +31,7 @@ protected:
     }
     void TearDown() override {
         VEL_DeleteImage();
-        for (int n = 0; n < 64; ++n) VEL_SetLayerOptions(n, 0, 0, 0, nullptr);
-        VEL_SetLayer(0);
-        vel::brush::settings() = vel::brush::ToolSettings{};
-        vel::brush::RandomState& r = vel::brush::random_state();
-        vel::brush::delete_random_array(r.pixel_color_vary);
-        vel::brush::delete_random_array(r.pixel_lum_vary);
-        r.seed = 0;
-        r.generator.seed(0);
-        vel::brush::set_dab_kernel(vel::brush::DabKernel::Vector);
+        reset_subsystems();
     }
 
     // A plain round tool of size `size`: full strength, no grit, normal mode, opaque.

@@ -11,6 +11,7 @@
 #include "engine/paint_layer_plane.h"
 #include "compose/blend_modes.h"
 #include "engine/page.h"
+#include "subsystem_reset.h"
 #include "velcore.h"
 
 using Px = std::array<uint16_t, 4>;
@@ -23,11 +24,7 @@ protected:
     void SetUp() override { VEL_CreateImage(nullptr, kW, kH, 32, 0); }
     void TearDown() override {
         VEL_DeleteImage();
-        for (int n = 0; n < 64; ++n) VEL_SetLayerOptions(n, 0, 0, 0, nullptr);
-        VEL_SetLayer(0);
-        VEL_SetViewSize(0, 0);
-        VEL_SetTracingMode(0);
-        VEL_DisplayMask(0);
+        reset_subsystems();
     }
 
     static void make_layer(int n, const char* mode = "Normal", int percent = 100, int visible = 1) {

@@ -23,11 +23,6 @@ protected:
     }
     void TearDown() override {
         PageTest::TearDown();
-        vel::history::HistoryState& h = vel::history::state();
-        h.levels = 0;
-        h.budget_kb = 0;
-        h.automatic = false;
-        h.paused = false;
     }
 
     using Pixels = std::vector<uint16_t>;
