@@ -75,6 +75,17 @@ struct ToolSettings {
 
 ToolSettings& settings();
 
+// The mode flags the host sets one by one.
+void set_alpha_locked(int32_t flag) noexcept;
+void set_color_locked(int32_t flag) noexcept;
+void set_blob_locked(int32_t flag) noexcept;
+void set_image_brush_mode(int32_t flag) noexcept;
+void set_solid_mode(int32_t flag) noexcept;
+// One-shot switches for the next stroke.
+void suppress_blend() noexcept;
+void set_mask_maker_on() noexcept;
+void set_erase_mode_on() noexcept;
+
 // The brush subsystem back at its load-time values: tool settings, random generator and
 // arrays, brush planes, image brush, spline and dab kernel. (The tablet is closed and
 // forgotten through its own calls.)

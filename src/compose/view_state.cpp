@@ -19,6 +19,25 @@ void reset_view_for_new_page() {
     g_view.offset_y = 0;
 }
 
+void set_scale(int32_t a, int32_t b) noexcept {
+    g_view.scale_a = a;
+    g_view.scale_b = b;
+}
+
+void set_offset(int32_t x, int32_t y) noexcept {
+    g_view.offset_x = x;
+    g_view.offset_y = y;
+}
+
+void set_view_size(int32_t width, int32_t height) noexcept {
+    g_view.view_width = width;
+    g_view.view_height = height;
+}
+
+void set_tracing(int32_t flag) noexcept {
+    g_view.tracing = static_cast<uint8_t>(flag);
+}
+
 void reset() noexcept {
     g_view = ViewState{};
     use_wide_batch_kernels(true);

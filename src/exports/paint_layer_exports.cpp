@@ -44,13 +44,11 @@ void VEL_CopyBlendBufferLayer(int32_t layer, int32_t x, int32_t y, int32_t c) {
 }
 void VEL_CopyBlendBufferUnderLayer(int32_t x, int32_t y, int32_t c) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    frame::shield(
-        [&] { brush::copy_blend_buffer_under_layer(x, y, c, history::state().under_layer); });
+    frame::shield([&] { brush::copy_blend_buffer_under_layer(x, y, c, history::under_layer()); });
 }
 void VEL_CopyBlendBufferHistory(int32_t x, int32_t y, int32_t c) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    frame::shield(
-        [&] { brush::copy_blend_buffer_under_layer(x, y, c, history::state().under_layer); });
+    frame::shield([&] { brush::copy_blend_buffer_under_layer(x, y, c, history::under_layer()); });
 }
 void VEL_CopyBlendBufferTrace(int32_t x, int32_t y, int32_t c) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);

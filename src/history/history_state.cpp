@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/page.h"
 #include "engine/mask_plane.h"
+#include "engine/page.h"
 #include "platform/system.h"
 
 namespace vel::history {
@@ -12,15 +12,28 @@ namespace {
 constinit HistoryState g_history;
 }
 
-HistoryState& state() { return g_history; }
+HistoryState& state() {
+    return g_history;
+}
 
-void reset() noexcept { g_history = HistoryState{}; }
+void reset() noexcept {
+    g_history = HistoryState{};
+}
+
+int32_t budget_kb() noexcept {
+    return g_history.budget_kb;
+}
+int32_t usage_kb() noexcept {
+    return g_history.usage_kb;
+}
+const Plane<uint16_t>& under_layer() noexcept {
+    return g_history.under_layer;
+}
 
 int32_t under_planes_kb() {
     const Page& pg = page();
     return static_cast<int32_t>(static_cast<int64_t>(pg.width) * pg.height * 10 / 1024);
 }
-
 
 bool allocate_under_planes(int width, int height) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);

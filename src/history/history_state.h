@@ -13,8 +13,8 @@ namespace vel::history {
 constexpr int kMaxLevels = 500;
 
 struct Entry {
-    Plane<uint16_t> pixels;  // RGBA64 of the rectangle, packed rows
-    Plane<uint16_t> mask;    // mask values of the rectangle, packed rows
+    Plane<uint16_t> pixels;                  // RGBA64 of the rectangle, packed rows
+    Plane<uint16_t> mask;                    // mask values of the rectangle, packed rows
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive bounds
     int32_t layer = 0;
     uint8_t mask_flag = 0;
@@ -39,8 +39,15 @@ HistoryState& state();
 // Every entry and plane released, settings (levels, budget, pause) at load-time values.
 void reset() noexcept;
 
+// The memory accounting and the under layer, for the exports.
+int32_t budget_kb() noexcept;
+int32_t usage_kb() noexcept;
+const Plane<uint16_t>& under_layer() noexcept;
+
 // Kilobytes a block of `bytes` counts for.
-inline int32_t kilobytes(size_t bytes) { return static_cast<int32_t>(bytes / 1024); }
+inline int32_t kilobytes(size_t bytes) {
+    return static_cast<int32_t>(bytes / 1024);
+}
 
 // The under planes' share of usage: page width x page height x 10 bytes.
 int32_t under_planes_kb();

@@ -22,7 +22,9 @@ bool allocate_plane(int width, int height) noexcept {
     return true;
 }
 
-void reset() noexcept { mask_plane() = MaskPlane{}; }
+void reset() noexcept {
+    mask_plane() = MaskPlane{};
+}
 
 void release_plane() noexcept {
     mask_plane().plane.reset();

@@ -5,9 +5,13 @@ namespace {
 constinit IplBuffers g_buffers;
 }
 
-IplBuffers& buffers() { return g_buffers; }
+IplBuffers& buffers() {
+    return g_buffers;
+}
 
-void reset() noexcept { g_buffers = IplBuffers{}; }
+void reset() noexcept {
+    g_buffers = IplBuffers{};
+}
 
 void release_buffers() {
     g_buffers.src32.reset();
