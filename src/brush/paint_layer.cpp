@@ -59,7 +59,7 @@ void create_paint_layer(int32_t percent, const char* mode_name, int32_t mode) {
     if (mode_name) layer.mode = mode;
 }
 
-void clear_paint_layer() {
+void clear_paint_layer() noexcept {
     LayerRecord& layer = paint_layer_record();
     if (!layer.has_pixels()) return;
     std::memset(layer.px(), 0, layer.pixels.bytes());
@@ -79,7 +79,7 @@ void clear_paint_layer_old() {
     set_rect_empty(layer);
 }
 
-void delete_paint_layer() {
+void delete_paint_layer() noexcept {
     paint_layer_record().pixels.reset();
 }
 

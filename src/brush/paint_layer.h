@@ -12,9 +12,9 @@ namespace vel::brush {
 // Allocates and clears the paint layer when missing, then sets its opacity and, when a
 // name is given, its mode (`mode`, the blend code of `mode_name`).
 void create_paint_layer(int32_t percent, const char* mode_name, int32_t mode);
-void clear_paint_layer();
+void clear_paint_layer() noexcept;
 void clear_paint_layer_old();
-void delete_paint_layer();
+void delete_paint_layer() noexcept;
 // Softens the alpha edges of the paint layer. False when nothing was changed.
 bool blur_paint_layer_alpha();
 

@@ -30,14 +30,14 @@ LayerRecord* host_page_current() {
     return layer;
 }
 
-uint16_t opacity_from_percent(int percent) {
+uint16_t opacity_from_percent(int percent) noexcept {
     // Percentages outside 0..100 are limited to it: a weight above 256 or below 0 would
     // make the merge mix beyond the layer's own colours.
     percent = std::clamp(percent, 0, 100);
     return static_cast<uint16_t>(static_cast<int64_t>(percent * 2.56));
 }
 
-void recompute_top_layer() {
+void recompute_top_layer() noexcept {
     Page& pg = page();
     pg.top_layer = 1;
     for (int n = kLayerSlots - 1; n >= 1; --n) {
@@ -56,7 +56,7 @@ void delete_layer(int n) noexcept {
     page().layers[static_cast<size_t>(n)].pixels.reset();
 }
 
-int layer_count() {
+int layer_count() noexcept {
     int count = 0;
     for (const LayerRecord& layer : page().layers) count += layer.has_pixels() ? 1 : 0;
     return count;

@@ -9,7 +9,7 @@
 namespace vel::engine {
 
 void delete_layer(int n) noexcept;
-int layer_count();
+int layer_count() noexcept;
 void swap_layers(int a, int b);
 
 // The current layer when one is selected and still holds pixels; otherwise nullptr.
@@ -21,9 +21,9 @@ LayerRecord* host_current_layer();
 LayerRecord* host_page_current();
 
 // The opacity weight for a host percentage limited to 0..100: trunc(percent x 2.56).
-uint16_t opacity_from_percent(int percent);
+uint16_t opacity_from_percent(int percent) noexcept;
 
-void recompute_top_layer();
+void recompute_top_layer() noexcept;
 
 // Returns the page data (layer table, mask, texture and paint layer planes, dirty
 // rectangle) to its load-time values, freeing every plane.

@@ -42,12 +42,12 @@ bool allocate_under_planes(int width, int height) {
     return layer_ok && mask_ok;
 }
 
-void release_under_planes() {
+void release_under_planes() noexcept {
     g_history.under_layer.reset();
     g_history.under_mask.reset();
 }
 
-void release_entry(Entry& entry) {
+void release_entry(Entry& entry) noexcept {
     HistoryState& h = g_history;
     if (entry.pixels) h.usage_kb -= kilobytes(entry.pixels.bytes());
     if (entry.mask) h.usage_kb -= kilobytes(entry.mask.bytes());
@@ -57,7 +57,7 @@ void release_entry(Entry& entry) {
     entry.x0 = entry.y0 = entry.x1 = entry.y1 = 0;
 }
 
-void reset_all_entries(uint8_t mask_flag) {
+void reset_all_entries(uint8_t mask_flag) noexcept {
     for (Entry& entry : g_history.entries) {
         entry.pixels.reset();
         entry.mask.reset();
@@ -112,7 +112,7 @@ void save_back_buffer(int layer_number) {
 // Each released entry gives back exactly what its blocks were counted at when obtained,
 // so that usage keeps matching what the history holds (a pixel-only entry counts 8 bytes
 // per pixel, not 10).
-void reduce(int32_t kb) {
+void reduce(int32_t kb) noexcept {
     HistoryState& h = g_history;
     int32_t freed = 0;
     for (int n = h.levels - 1; n >= 0; --n) {

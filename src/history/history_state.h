@@ -54,7 +54,7 @@ int32_t under_planes_kb();
 
 // Page life cycle: obtain or release the under layer and under mask.
 bool allocate_under_planes(int width, int height);
-void release_under_planes();
+void release_under_planes() noexcept;
 
 // Page creation and resizing: under planes of the new size, the history emptied, usage
 // back to the under planes.
@@ -64,10 +64,10 @@ void start_page(int width, int height);
 void release_all(uint8_t mask_flag);
 
 // Releases both blocks of an entry (taking them off usage) and clears its rectangle.
-void release_entry(Entry& entry);
+void release_entry(Entry& entry) noexcept;
 
 // Releases every entry and resets each to its empty state with the given mask flag.
-void reset_all_entries(uint8_t mask_flag);
+void reset_all_entries(uint8_t mask_flag) noexcept;
 
 // Empties the history: dirty rectangle, pause and redo count reset, every entry
 // released, usage back to the under planes, under layer refreshed, budget recomputed.
@@ -77,7 +77,7 @@ void clear();
 void save_back_buffer(int layer_number);
 
 // Releases the oldest entries that hold pixels until at least `kb` kilobytes are freed.
-void reduce(int32_t kb);
+void reduce(int32_t kb) noexcept;
 
 // Recomputes the budget from the system's free memory when automatic.
 void recompute_budget();

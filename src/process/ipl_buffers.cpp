@@ -13,7 +13,7 @@ void reset() noexcept {
     g_buffers = IplBuffers{};
 }
 
-void release_buffers() {
+void release_buffers() noexcept {
     g_buffers.src32.reset();
     g_buffers.dst32.reset();
     g_buffers.src24.reset();

@@ -13,7 +13,7 @@ struct IplBuffers {
 
 IplBuffers& buffers();
 
-void release_buffers();
+void release_buffers() noexcept;
 
 // The buffers released: the load-time state.
 void reset() noexcept;
