@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/page.h"
-#include "history/history_ops.h"
+#include "engine/dirty_rect.h"
 #include "velcore.h"
 
 namespace {
@@ -31,7 +31,7 @@ void ensure_page() {
 }
 
 void widen_rect() {
-    vel::history::widen_dirty(1000, 800, 1000 + kRect - 1, 800 + kRect - 1);
+    vel::widen_dirty(1000, 800, 1000 + kRect - 1, 800 + kRect - 1);
 }
 
 void BM_SaveUndo512(benchmark::State& state) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 #include "velcore.h"
 
 namespace {
@@ -22,7 +22,7 @@ struct Page {
         VEL_SetLayer(2);
         for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 31 + (i >> 12));
         // Half-strength mask on every other row so that the masked paths do real work.
-        auto& m = vel::mask::state();
+        auto& m = vel::mask_plane();
         for (int y = 0; y < kH; y += 2)
             std::fill_n(m.plane.data() + size_t(y) * kW, kW, uint16_t{32768});
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "subsystem_reset.h"
 #include "velcore.h"
 
 // An RGBA32 picture of w x h filled with one colour.
@@ -30,9 +31,8 @@ protected:
     void SetUp() override { VEL_CreateImage(nullptr, kW, kH, 32, 0); }
     void TearDown() override {
         VEL_DeleteImage();
-        // Options survive page deletion; reset them so the next test starts clean.
-        for (int n = 0; n < 64; ++n) VEL_SetLayerOptions(n, 0, 0, 0, nullptr);
-        VEL_SetLayer(0);
+        // Options and settings survive page deletion; the next test starts clean.
+        reset_subsystems();
     }
 
     static std::vector<uint8_t> rgba32(int w, int h, uint8_t r, uint8_t g, uint8_t b,

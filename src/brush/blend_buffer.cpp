@@ -6,9 +6,8 @@
 #include "brush/brush_planes.h"
 #include "brush/tool_settings.h"
 #include "engine/host_buffer.h"
+#include "engine/mask_plane.h"
 #include "engine/page_ops.h"
-#include "history/history_state.h"
-#include "mask/mask_state.h"
 
 namespace vel::brush {
 namespace {
@@ -85,7 +84,7 @@ void copy_blend_buffer(int32_t x, int32_t y, const uint16_t* plane, int32_t c, i
             }
         }
     }
-    const uint16_t* mask = mask::active_plane();
+    const uint16_t* mask = active_mask();
     const int32_t page_w = page().width;
     const int64_t k = 256 - int64_t{c};
     for (int32_t py = a.y0; py <= a.y1; ++py) {
@@ -125,8 +124,7 @@ void copy_blend_buffer_layer(int32_t n, int32_t x, int32_t y, int32_t c) {
     if (layer && covers_page(*layer)) copy_blend_buffer(x, y, layer->px(), c, 0);
 }
 
-void copy_blend_buffer_under_layer(int32_t x, int32_t y, int32_t c) {
-    const auto& under = history::state().under_layer;
+void copy_blend_buffer_under_layer(int32_t x, int32_t y, int32_t c, const Plane<uint16_t>& under) {
     if (under.size() >= page().pixel_count() * 4) copy_blend_buffer(x, y, under.data(), c, 0);
 }
 
@@ -137,7 +135,7 @@ void copy_blend_buffer_trace(int32_t x, int32_t y, int32_t c) {
 void copy_blend_buffer_mask(int32_t x, int32_t y, int32_t c) {
     const ToolSettings& s = settings();
     uint16_t* cells = blend_pixels();
-    const uint16_t* mask = mask::state().plane.data();
+    const uint16_t* mask = mask_plane().plane.data();
     if (s.blend_strength == 0 || !cells || !mask) return;
     const int32_t side = usable_size();
     const size_t cstride = static_cast<size_t>(page().brush_size) * 4;

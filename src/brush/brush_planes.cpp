@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/paint_layer_plane.h"
+
 namespace vel::brush {
 namespace {
 constinit BrushPlanes g_planes;
@@ -37,7 +39,7 @@ void release_planes() {
     p.grit_position = nullptr;
     p.shape.reset();
     p.blend_buffer.pixels.reset();
-    p.paint_layer.pixels.reset();
+    paint_layer_record().pixels.reset();
     p.shape_picture.reset();
     p.shape_picture_width = p.shape_picture_height = 0;
     p.shape_picture_name[0] = '\0';

@@ -1,5 +1,5 @@
 // The brush-sized planes the page owns on behalf of the brush engine: the twenty grit
-// buffers, the brush shape plane, the blend buffer, and the page-sized paint layer.
+// buffers, the brush shape plane and the blend buffer.
 #pragma once
 
 #include <array>
@@ -19,7 +19,6 @@ struct BrushPlanes {
     uint8_t* grit_position = nullptr;
     Plane<uint16_t> shape;         // B x B values
     LayerRecord blend_buffer;      // B x B RGBA64
-    LayerRecord paint_layer;       // page-sized, made per stroke
     Plane<uint8_t> shape_picture;  // RGBA32 picture cached by the brush shape generator
     int32_t shape_picture_width = 0, shape_picture_height = 0;
     std::array<char, kShapeNameSize> shape_picture_name{};  // empty: nothing cached

@@ -13,8 +13,7 @@
 #include "brush/texture.h"
 #include "brush/tool_settings.h"
 #include "engine/page_ops.h"
-#include "history/history_ops.h"
-#include "mask/mask_state.h"
+#include "brush/page_marks.h"
 #include "platform/cpu.h"
 
 namespace vel::brush {

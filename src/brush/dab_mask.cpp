@@ -4,8 +4,7 @@
 #include "brush/dab.h"
 #include "brush/dab_internal.h"
 #include "brush/texture.h"
-#include "history/history_ops.h"
-#include "mask/mask_state.h"
+#include "brush/page_marks.h"
 
 namespace vel::brush {
 

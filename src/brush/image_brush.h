@@ -33,6 +33,8 @@ struct ImageBrush {
 };
 
 ImageBrush& image_brush();
+// Whether an image brush picture is loaded.
+inline bool has_image_brush() noexcept { return static_cast<bool>(image_brush().picture); }
 // Frees every picture (page deletion, library unload).
 void release_image_brush();
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "brush/brush_planes.h"
-#include "compose/blend_modes.h"
 #include "engine/page_ops.h"
 
 namespace vel::brush {
@@ -36,13 +35,8 @@ void box_blur(const uint8_t* src, uint8_t* dst, int32_t w, int32_t h) {
 
 }  // namespace
 
-LayerRecord* paint_layer() {
-    LayerRecord& layer = planes().paint_layer;
-    return layer.has_pixels() && covers_page(layer) ? &layer : nullptr;
-}
-
-void create_paint_layer(int32_t percent, const char* mode_name) {
-    LayerRecord& layer = planes().paint_layer;
+void create_paint_layer(int32_t percent, const char* mode_name, int32_t mode) {
+    LayerRecord& layer = paint_layer_record();
     const Page& pg = page();
     // A paint layer left from a page of another size is made again for this one.
     if (layer.has_pixels() && !covers_page(layer)) layer.pixels.reset();
@@ -62,18 +56,18 @@ void create_paint_layer(int32_t percent, const char* mode_name) {
     layer.visible = 1;
     layer.alpha_lock = 0;
     layer.opacity = engine::opacity_from_percent(percent);
-    if (mode_name) layer.mode = compose::blend_code_for_name(mode_name);
+    if (mode_name) layer.mode = mode;
 }
 
-void clear_paint_layer() {
-    LayerRecord& layer = planes().paint_layer;
+void clear_paint_layer() noexcept {
+    LayerRecord& layer = paint_layer_record();
     if (!layer.has_pixels()) return;
     std::memset(layer.px(), 0, layer.pixels.bytes());
     set_rect_empty(layer);
 }
 
 void clear_paint_layer_old() {
-    LayerRecord& layer = planes().paint_layer;
+    LayerRecord& layer = paint_layer_record();
     if (!layer.has_pixels()) return;
     std::memset(layer.px(), 0xff, layer.pixels.bytes());
     const int32_t x0 = std::max(layer.paint_x0, 0), y0 = std::max(layer.paint_y0, 0);
@@ -85,8 +79,8 @@ void clear_paint_layer_old() {
     set_rect_empty(layer);
 }
 
-void delete_paint_layer() {
-    planes().paint_layer.pixels.reset();
+void delete_paint_layer() noexcept {
+    paint_layer_record().pixels.reset();
 }
 
 bool blur_paint_layer_alpha() {

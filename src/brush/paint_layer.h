@@ -1,21 +1,20 @@
-// The paint layer (the stroke in progress, page-sized, outside the layer table) and the
+// Making, clearing and softening the paint layer (engine/paint_layer_plane.h), and the
 // alpha utilities that other subsystems call.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/page.h"
+#include "engine/paint_layer_plane.h"
 
 namespace vel::brush {
 
-// The paint layer when it holds page-sized pixels, otherwise nullptr.
-LayerRecord* paint_layer();
-
-// Allocates and clears the paint layer when missing, then sets its mode and opacity.
-void create_paint_layer(int32_t percent, const char* mode_name);
-void clear_paint_layer();
+// Allocates and clears the paint layer when missing, then sets its opacity and, when a
+// name is given, its mode (`mode`, the blend code of `mode_name`).
+void create_paint_layer(int32_t percent, const char* mode_name, int32_t mode);
+void clear_paint_layer() noexcept;
 void clear_paint_layer_old();
-void delete_paint_layer();
+void delete_paint_layer() noexcept;
 // Softens the alpha edges of the paint layer. False when nothing was changed.
 bool blur_paint_layer_alpha();
 

@@ -1,9 +1,5 @@
 #include "brush/random.h"
 
-#include <new>
-
-#include "engine/frame.h"
-
 namespace vel::brush {
 namespace {
 constinit RandomState g_random;
@@ -28,32 +24,40 @@ void RandomGenerator::advance(uint64_t steps) {
     state = state * total_mul + total_add;
 }
 
-void make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length) {
+bool make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length) noexcept {
     RandomState& r = g_random;
     if (array.data && array.length == length && array.modulus == modulus && array.seed == r.seed) {
         r.generator.seed(r.seed);
         r.generator.advance(length);
-        return;
+        return true;
     }
-    frame::guard("MakeRandArrayByte Excpt", [&] {
-        array.data.reset();
-        array.length = 0;
-        r.generator.seed(r.seed);
-        if (modulus <= 0 || !array.data.allocate(length)) throw std::bad_alloc();
-        uint8_t* bytes = array.data.data();
-        for (uint32_t i = 0; i < length; ++i)
-            bytes[i] = static_cast<uint8_t>(r.generator.draw() % modulus);
-        array.length = length;
-        array.modulus = modulus;
-        array.seed = r.seed;
-    });
+    array.data.reset();
+    array.length = 0;
+    r.generator.seed(r.seed);
+    if (modulus <= 0 || !array.data.allocate(length)) return false;
+    uint8_t* bytes = array.data.data();
+    for (uint32_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<uint8_t>(r.generator.draw() % modulus);
+    array.length = length;
+    array.modulus = modulus;
+    array.seed = r.seed;
+    return true;
 }
 
-void delete_random_array(RandomByteArray& array) {
-    frame::guard("DeleteRandArrayBtye Excpt", [&] {
-        array.data.reset();
-        array.length = 0;
-    });
+bool make_grit_arrays() noexcept {
+    const bool cells = make_random_array(g_random.grit_cells, 255, kGritArrayLength);
+    const bool values = make_random_array(g_random.grit_values, 254, kGritArrayLength);
+    return cells && values;
+}
+
+void delete_grit_arrays() noexcept {
+    delete_random_array(g_random.grit_cells);
+    delete_random_array(g_random.grit_values);
+}
+
+void delete_random_array(RandomByteArray& array) noexcept {
+    array.data.reset();
+    array.length = 0;
 }
 
 }  // namespace vel::brush

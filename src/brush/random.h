@@ -48,9 +48,15 @@ constexpr uint32_t kGritArrayLength = 1000000;
 
 // Makes (or keeps, when length, modulus and seed already match) a random byte array,
 // re-seeding the generator with the random seed first. A kept array leaves the generator
-// exactly where making it would have: re-seeded and moved on by the array's length. On failure records
-// "MakeRandArrayByte Excpt" and leaves the array without data.
-void make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length);
-void delete_random_array(RandomByteArray& array);
+// exactly where making it would have: re-seeded and moved on by the array's length. On
+// failure returns false and leaves the array without data; the export that led here
+// reports it.
+bool make_random_array(RandomByteArray& array, int32_t modulus, uint32_t length) noexcept;
+void delete_random_array(RandomByteArray& array) noexcept;
+
+// The two grit arrays every page has: made at page creation, deleted with the page.
+// False when either could not be made (both are tried).
+bool make_grit_arrays() noexcept;
+void delete_grit_arrays() noexcept;
 
 }  // namespace vel::brush

@@ -5,17 +5,12 @@
 
 #include "engine/page.h"
 #include "engine/plane.h"
+#include "engine/texture_plane.h"
 
 namespace vel::brush {
-namespace {
-constinit Plane<uint8_t> g_texture;
-}
 
-uint8_t* texture_plane() {
-    return g_texture.data();
-}
-
-uint8_t* create_texture(int layer_number) {
+uint8_t* create_texture(int layer_number) noexcept {
+    Plane<uint8_t>& g_texture = texture_storage();
     const LayerRecord* layer = layer_if_present(layer_number);
     if (!layer) return nullptr;
     const Page& pg = page();
@@ -40,10 +35,6 @@ uint8_t* create_texture(int layer_number) {
         }
     }
     return g_texture.data();
-}
-
-void delete_texture() {
-    g_texture.reset();
 }
 
 }  // namespace vel::brush

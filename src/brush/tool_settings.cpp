@@ -160,14 +160,41 @@ void set_scale_size(int32_t count) {
     s.dab_count = count;
 }
 
-void set_pixel_color_vary(int32_t v) {
-    g_settings.pixel_color_vary = v;
-    if (v > 0) make_random_array(random_state().pixel_color_vary, 1000, vary_array_length());
+void set_alpha_locked(int32_t flag) noexcept {
+    g_settings.alpha_locked = flag;
+}
+void set_color_locked(int32_t flag) noexcept {
+    g_settings.color_locked = flag;
+}
+void set_blob_locked(int32_t flag) noexcept {
+    g_settings.blob_locked = flag;
+}
+void set_image_brush_mode(int32_t flag) noexcept {
+    g_settings.image_brush_mode = flag;
+}
+void set_solid_mode(int32_t flag) noexcept {
+    g_settings.solid_mode = flag;
+}
+void suppress_blend() noexcept {
+    g_settings.blend_suppressed = 1;
+}
+void set_mask_maker_on() noexcept {
+    g_settings.mask_maker = 1;
+}
+void set_erase_mode_on() noexcept {
+    g_settings.erase_mode = 1;
 }
 
-void set_pixel_lum_vary(int32_t v) {
+bool set_pixel_color_vary(int32_t v) noexcept {
+    g_settings.pixel_color_vary = v;
+    if (v <= 0) return true;
+    return make_random_array(random_state().pixel_color_vary, 1000, vary_array_length());
+}
+
+bool set_pixel_lum_vary(int32_t v) noexcept {
     g_settings.pixel_lum_vary = v;
-    if (v > 0) make_random_array(random_state().pixel_lum_vary, 256, vary_array_length());
+    if (v <= 0) return true;
+    return make_random_array(random_state().pixel_lum_vary, 256, vary_array_length());
 }
 
 void set_tool(const ToolArguments& a) {

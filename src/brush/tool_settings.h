@@ -75,6 +75,22 @@ struct ToolSettings {
 
 ToolSettings& settings();
 
+// The mode flags the host sets one by one.
+void set_alpha_locked(int32_t flag) noexcept;
+void set_color_locked(int32_t flag) noexcept;
+void set_blob_locked(int32_t flag) noexcept;
+void set_image_brush_mode(int32_t flag) noexcept;
+void set_solid_mode(int32_t flag) noexcept;
+// One-shot switches for the next stroke.
+void suppress_blend() noexcept;
+void set_mask_maker_on() noexcept;
+void set_erase_mode_on() noexcept;
+
+// The brush subsystem back at its load-time values: tool settings, random generator and
+// arrays, brush planes, image brush, spline and dab kernel. (The tablet is closed and
+// forgotten through its own calls.)
+void reset() noexcept;
+
 // The brush side the planes can serve: S bounded by the page's maximum brush size (the
 // planes' side) and by 999 (the scale table). A size stored before a smaller page was
 // made is served at the smaller side instead of reading past the planes.
@@ -98,8 +114,9 @@ void set_mix_mode(int32_t mode, int32_t amount);
 void dec_drawing_length();
 void set_size(int32_t size);
 void set_scale_size(int32_t count);
-void set_pixel_color_vary(int32_t v);
-void set_pixel_lum_vary(int32_t v);
+// Both make their random array when v > 0; false when it could not be made.
+bool set_pixel_color_vary(int32_t v) noexcept;
+bool set_pixel_lum_vary(int32_t v) noexcept;
 
 struct ToolArguments {
     float shape_strength = 1.0f;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "brush/texture.h"
+#include "engine/texture_plane.h"
 #include "engine/page.h"
 #include "engine/strength.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::compose {
 namespace {
@@ -27,8 +27,8 @@ void weight_row(uint8_t* px, const uint8_t* texture, const uint16_t* mask, int r
 // Weights the part of a width x height buffer placed at page (x, y) that lies inside the
 // page. False when there is nothing to weight by.
 bool weight_rect(uint8_t* pixels, int x, int y, int width, int height) {
-    const uint8_t* texture = brush::texture_plane();
-    const uint16_t* mask = mask::active_plane();
+    const uint8_t* texture = texture_plane();
+    const uint16_t* mask = active_mask();
     if (!texture && !mask) return false;
     const Page& pg = page();
     const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);

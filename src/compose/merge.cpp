@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brush/paint_layer.h"
 #include "compose/alpha_weight.h"
 #include "compose/blend.h"
 #include "compose/merge_kernel.h"
 #include "engine/host_buffer.h"
 #include "engine/page_ops.h"
+#include "engine/paint_layer_plane.h"
 #include "engine/strength.h"
 #include "engine/transfer.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::compose {
 namespace {
@@ -61,7 +61,7 @@ void merge_clipped(const LayerRecord& layer, int n, const Clipped& c, uint16_t* 
 // pixels stay; without the mask every pixel becomes (0, 0, 0, 0).
 void clear_layer_through_mask(LayerRecord& layer) {
     const Page& pg = page();
-    const uint16_t* mask = mask::active_plane();
+    const uint16_t* mask = active_mask();
     for (int row = 0; row < pg.height; ++row) {
         uint16_t* d = layer.at(0, row);
         if (!mask) {
@@ -178,10 +178,10 @@ void merge(uint16_t* dst) {
     merge_rect(dst, 0, 0, page().width, page().height);
 }
 
-void merge_paint_layer(int n) {
-    const LayerRecord* paint_layer = brush::paint_layer();
+bool merge_paint_layer(int n) {
+    const LayerRecord* paint_layer = vel::paint_layer();
     LayerRecord* dst = page_layer(n);
-    if (!dst || !paint_layer) return;
+    if (!dst || !paint_layer) return false;
     const LayerRecord& paint = *paint_layer;
     const Clipped c = clip_to_page(paint.paint_x0, paint.paint_y0, paint.paint_x1 - paint.paint_x0,
                                    paint.paint_y1 - paint.paint_y0);
@@ -192,7 +192,7 @@ void merge_paint_layer(int n) {
                      mask ? mask->px() : nullptr, dst->px(), c.x, c.y, pg.stride, paint.mode,
                      mask ? kLayerMask : 0, paint.opacity, false);
     }
-    brush::clear_paint_layer();
+    return true;
 }
 
 int color_at_merged(int x, int y) {

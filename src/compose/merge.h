@@ -35,7 +35,9 @@ void merge_layer_into_rect(int n, uint16_t* dst, int x, int y, int width, int he
 void merge_layer_into(int n, uint16_t* dst);
 void merge_rect(uint16_t* dst, int x, int y, int width, int height);
 void merge(uint16_t* dst);
-void merge_paint_layer(int n);
+// Merges the paint layer into layer n; false when either is missing. The caller clears
+// the paint layer after a merge.
+bool merge_paint_layer(int n);
 int color_at_merged(int x, int y);
 
 // Loads a page-sized RGBA32 picture into layer n through the merge core: optionally

@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <cstring>
 
-#include "brush/paint_layer.h"
 #include "compose/blend.h"
 #include "compose/blend_batch.h"
 #include "compose/view_state.h"
 #include "engine/error_detail.h"
 #include "engine/host_buffer.h"
 #include "engine/page_ops.h"
-#include "mask/mask_state.h"
+#include "engine/paint_layer_plane.h"
+#include "engine/mask_plane.h"
 
 namespace vel::compose {
 namespace {
@@ -69,7 +69,7 @@ Finish make_finish() {
         const LayerRecord* trace = layer_if_present(v.trace_slot);
         if (trace && covers_page(*trace)) f.trace = trace->px();
     }
-    const mask::MaskState& m = mask::state();
+    const MaskPlane& m = mask_plane();
     if (m.displayed && m.enabled && m.plane && m.plane.size() >= page().pixel_count()) {
         f.mask = m.plane.data();
         f.half_strength = m.display_strength == 0;
@@ -127,7 +127,7 @@ void build_display_list(DisplayList& list) {
     list.background = false;
     const Page& pg = page();
     const LayerRecord* current = engine::current_layer();
-    const LayerRecord* paint = brush::paint_layer();
+    const LayerRecord* paint = vel::paint_layer();
     auto add = [&](const LayerRecord& layer) {
         list.entries[list.count++] = {layer.px(), layer.opacity, checked_mode(layer.mode), nullptr};
     };

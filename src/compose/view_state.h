@@ -15,7 +15,17 @@ struct ViewState {
 
 ViewState& view();
 
+void set_scale(int32_t a, int32_t b) noexcept;
+void set_offset(int32_t x, int32_t y) noexcept;
+void set_view_size(int32_t width, int32_t height) noexcept;
+void set_tracing(int32_t flag) noexcept;
+
+// The view and the batch kernels back at their load-time values.
+void reset() noexcept;
+
 // Page creation: scale 1:1 and offset (0, 0).
 void reset_view_for_new_page();
+// Page creation and resizing: tracing off; with `reset_slot` the trace layer is slot 0 again.
+void reset_tracing(bool reset_slot);
 
 }  // namespace vel::compose

@@ -4,8 +4,7 @@
 #include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "engine/transfer.h"
-#include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::engine {
 namespace {
@@ -47,7 +46,7 @@ int channel_at(int x, int y, int channel) {
 }
 
 int mask_at(int x, int y) {
-    const mask::MaskState& m = mask::state();
+    const MaskPlane& m = mask_plane();
     if (!current_layer() || !m.enabled || !m.plane || !inside_page(x, y)) return 0;
     return 65535 - m.plane.data()[size_t(y) * size_t(page().width) + size_t(x)];
 }
@@ -61,13 +60,6 @@ int color_at(int x, int y, const uint16_t* plane) {
 int color_at_layer(int x, int y, int n) { return query_layer(host_layer(n), x, y); }
 
 int color_at_surface(int x, int y) { return query_layer(current_layer(), x, y); }
-
-int color_at_under_layer(int x, int y) {
-    const history::HistoryState& h = history::state();
-    const Page& pg = page();
-    if (h.under_layer.size() < pg.pixel_count() * 4) return 0;
-    return color_at(x, y, h.under_layer.data());
-}
 
 int color_at_trace(int x, int y) { return query_layer(layer_if_present(kTraceSlot), x, y); }
 

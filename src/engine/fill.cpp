@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brush/texture.h"
+#include "engine/texture_plane.h"
 #include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "engine/pixel_rows.h"
 #include "engine/strength.h"
 #include "engine/transfer.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::engine {
 namespace {
@@ -26,8 +26,8 @@ void clear(int r, int g, int b, int a) {
 }
 
 void clear_masked(int r, int g, int b, int a) {
-    const uint16_t* mask_values = mask::active_plane();
-    if (!mask::state().enabled || !mask_values) return clear(r, g, b, a);
+    const uint16_t* mask_values = active_mask();
+    if (!mask_plane().enabled || !mask_values) return clear(r, g, b, a);
     LayerRecord* layer = host_page_current();
     if (!layer) return;
     const Page& pg = page();
@@ -51,7 +51,7 @@ void clear_masked(int r, int g, int b, int a) {
 
 int clear_masked_alpha(int r, int g, int b, int a) {
     if (!host_current_layer()) return 0;
-    if (!mask::state().enabled) {
+    if (!mask_plane().enabled) {
         clear(r, g, b, a);
         return 1;
     }

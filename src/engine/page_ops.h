@@ -1,4 +1,5 @@
-// Page life cycle and the layer table operations.
+// The layer table operations. The page's life cycle, creating and selecting layers and
+// setting their options belong to the document (document/document.h).
 #pragma once
 
 #include <cstdint>
@@ -7,16 +8,8 @@
 
 namespace vel::engine {
 
-void create_image(void* host_window, int width, int height, int brush_size, int reserved);
-void new_size(void* host_window, int width, int height, int brush_size, int reserved);
-void delete_image();
-
-int create_layer(int n, int width, int height);
-void delete_layer(int n);
-void set_layer(int n);
-int layer_count();
-void set_layer_options(int n, int visible, int alpha_lock, int opacity_percent,
-                       const char* name);
+void delete_layer(int n) noexcept;
+int layer_count() noexcept;
 void swap_layers(int a, int b);
 
 // The current layer when one is selected and still holds pixels; otherwise nullptr.
@@ -28,9 +21,13 @@ LayerRecord* host_current_layer();
 LayerRecord* host_page_current();
 
 // The opacity weight for a host percentage limited to 0..100: trunc(percent x 2.56).
-uint16_t opacity_from_percent(int percent);
+uint16_t opacity_from_percent(int percent) noexcept;
 
-void recompute_top_layer();
+void recompute_top_layer() noexcept;
+
+// Returns the page data (layer table, mask, texture and paint layer planes, dirty
+// rectangle) to its load-time values, freeing every plane.
+void reset() noexcept;
 
 // Layer-wide alpha operations; each walks the layer's own width and height.
 void invert_alpha(int n);

@@ -57,7 +57,6 @@ int mask_at(int x, int y);
 int color_at(int x, int y, const uint16_t* plane);
 int color_at_layer(int x, int y, int n);
 int color_at_surface(int x, int y);
-int color_at_under_layer(int x, int y);
 int color_at_trace(int x, int y);
 
 void set_pixel_rgb24(uint8_t* buffer, int row_bytes, int x, int y, int red, int green,

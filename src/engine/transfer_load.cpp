@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brush/texture.h"
+#include "engine/texture_plane.h"
 #include "engine/host_buffer.h"
 #include "engine/page_ops.h"
 #include "engine/pixel_rows.h"
 #include "engine/strength.h"
 #include "engine/transfer.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::engine {
 namespace {
@@ -16,8 +16,8 @@ namespace {
 // The planes a masked load reads, indexed in page coordinates. Pixels outside the page
 // (a layer larger than the page) have no mask or texture value and get full strength.
 struct StrengthSource {
-    const uint8_t* texture = brush::texture_plane();
-    const uint16_t* mask = mask::active_plane();
+    const uint8_t* texture = texture_plane();
+    const uint16_t* mask = active_mask();
     int page_width = page().width;
     int page_height = page().height;
 
@@ -46,7 +46,7 @@ struct StrengthSource {
 
 // A masked load applies when asked for and the mask is enabled or a texture exists.
 bool masking_applies(int use_mask) {
-    return use_mask && (mask::state().enabled || brush::texture_plane() != nullptr);
+    return use_mask && (mask_plane().enabled || texture_plane() != nullptr);
 }
 
 // One pixel of the masked load with strength l.

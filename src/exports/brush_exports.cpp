@@ -4,6 +4,7 @@
 #include "brush/tool_settings.h"
 #include "engine/error_detail.h"
 #include "engine/frame.h"
+#include "exports/random_array_fault.h"
 #include "velcore.h"
 
 using namespace vel;
@@ -60,15 +61,15 @@ void VEL_SetColorVary(int32_t v) {
 }
 void VEL_SetAlphaLocked(int32_t flag) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    brush::settings().alpha_locked = flag;
+    brush::set_alpha_locked(flag);
 }
 void VEL_SetColorLocked(int32_t flag) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    brush::settings().color_locked = flag;
+    brush::set_color_locked(flag);
 }
 void VEL_SetBlobLocked(int32_t flag) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    brush::settings().blob_locked = flag;
+    brush::set_blob_locked(flag);
 }
 void VEL_SetAlphaLevel(int32_t level) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
@@ -76,11 +77,11 @@ void VEL_SetAlphaLevel(int32_t level) {
 }
 void VEL_SetImageBrushMode(int32_t flag) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    brush::settings().image_brush_mode = flag;
+    brush::set_image_brush_mode(flag);
 }
 void VEL_SetSolidBrushMode(int32_t flag) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    brush::settings().solid_mode = flag;
+    brush::set_solid_mode(flag);
 }
 void VEL_SetRotateBrushMode(int32_t mode, int32_t degrees) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
@@ -96,15 +97,15 @@ void VEL_DecDrawingLength(void) {
 }
 void VEL_TempDisableBlend(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    brush::settings().blend_suppressed = 1;
+    brush::suppress_blend();
 }
 void VEL_SetMaskMakerOn(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    brush::settings().mask_maker = 1;
+    brush::set_mask_maker_on();
 }
 void VEL_SetEraseModeOn(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    brush::settings().erase_mode = 1;
+    brush::set_erase_mode_on();
 }
 void VEL_SetSize(int32_t size) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
@@ -116,11 +117,11 @@ void VEL_SetScaleSize(int32_t count) {
 }
 void VEL_SetPixColorVary(int32_t v) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    frame::shield([&] { brush::set_pixel_color_vary(v); });
+    frame::shield([&] { exports::report_random_array(brush::set_pixel_color_vary(v)); });
 }
 void VEL_SetPixLumVary(int32_t v) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    frame::shield([&] { brush::set_pixel_lum_vary(v); });
+    frame::shield([&] { exports::report_random_array(brush::set_pixel_lum_vary(v)); });
 }
 
 void VEL_SetTool(float shapeStrength, int32_t gritSize, int32_t gritCellThreshold,

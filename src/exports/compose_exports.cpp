@@ -1,5 +1,6 @@
 // Merging, view rendering and view state, and the mask and texture weighting of RGBA32
 // buffers that merges into layers use.
+#include "brush/paint_layer.h"
 #include "compose/alpha_weight.h"
 #include "compose/merge.h"
 #include "compose/render.h"
@@ -36,7 +37,9 @@ void VEL_Merge(uint16_t* dst) {
 }
 void VEL_MergePaintLayer(int32_t n) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Compose);
-    shield([&] { compose::merge_paint_layer(n); });
+    shield([&] {
+        if (compose::merge_paint_layer(n)) brush::clear_paint_layer();
+    });
 }
 int32_t VEL_GetColorAtMerged(int32_t x, int32_t y) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Compose);
@@ -68,22 +71,19 @@ int32_t VEL_Render(uint8_t* dst, int32_t rowBytes, int32_t x, int32_t y, int32_t
 }
 void VEL_SetScale(int32_t a, int32_t b) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Compose);
-    compose::view().scale_a = a;
-    compose::view().scale_b = b;
+    compose::set_scale(a, b);
 }
 void VEL_SetOffset(int32_t x, int32_t y) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Compose);
-    compose::view().offset_x = x;
-    compose::view().offset_y = y;
+    compose::set_offset(x, y);
 }
 void VEL_SetViewSize(int32_t width, int32_t height) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Compose);
-    compose::view().view_width = width;
-    compose::view().view_height = height;
+    compose::set_view_size(width, height);
 }
 void VEL_SetTracingMode(int32_t flag) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Compose);
-    compose::view().tracing = static_cast<uint8_t>(flag);
+    compose::set_tracing(flag);
 }
 
 }  // extern "C"

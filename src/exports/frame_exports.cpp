@@ -82,12 +82,12 @@ int32_t VEL_GetTotalUndoMemory(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Frame);
     return frame::shield(0, [] {
         history::recompute_budget();
-        return history::state().budget_kb / 1024;
+        return history::budget_kb() / 1024;
     });
 }
 int32_t VEL_GetCurrentUndoMemory(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Frame);
-    return history::state().usage_kb / 1024;
+    return history::usage_kb() / 1024;
 }
 
 void* VEL_Alloc(int32_t bytes) {

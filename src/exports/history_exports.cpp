@@ -1,6 +1,7 @@
 // Undo history, run-length lines and compressed layers.
 #include <cstddef>
 
+#include "document/document.h"
 #include "engine/error_detail.h"
 #include "engine/frame.h"
 #include "engine/host_buffer.h"
@@ -33,11 +34,11 @@ void VEL_SaveUndoBackBuffer(int32_t layer) {
 }
 void VEL_Undo(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::History);
-    frame::shield([] { history::undo(); });
+    frame::shield([] { document::undo(); });
 }
 void VEL_Redo(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::History);
-    frame::shield([] { history::redo(); });
+    frame::shield([] { document::redo(); });
 }
 int32_t VEL_CanUndo(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::History);

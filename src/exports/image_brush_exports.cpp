@@ -49,21 +49,21 @@ int32_t VEL_FillImageBrush(int32_t r, int32_t g, int32_t b) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
     return frame::guard("FillImageBrush Excpt", 0, [&] {
         brush::fill_image_brush(brush_side(), r, g, b);
-        return brush::image_brush().picture ? 1 : 0;
+        return brush::has_image_brush() ? 1 : 0;
     });
 }
 int32_t VEL_ColorImageBrush(int32_t r, int32_t g, int32_t b) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
     return frame::guard("ColorImageBrush Excpt", 0, [&] {
         brush::color_image_brush(brush_side(), r, g, b);
-        return brush::image_brush().picture ? 1 : 0;
+        return brush::has_image_brush() ? 1 : 0;
     });
 }
 int32_t VEL_CopyToImageBrush(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
     return frame::guard("CopyToImageBrush Excpt", 0, [&] {
         brush::copy_blend_buffer_to_image_brush(brush_side());
-        return brush::image_brush().picture ? 1 : 0;
+        return brush::has_image_brush() ? 1 : 0;
     });
 }
 int32_t VEL_SizeImageBrush(void) {

@@ -1,8 +1,10 @@
 // Page and layer table.
 #include "brush/texture.h"
+#include "document/document.h"
 #include "engine/error_detail.h"
 #include "engine/frame.h"
 #include "engine/page_ops.h"
+#include "exports/random_array_fault.h"
 #include "velcore.h"
 
 using namespace vel;
@@ -12,29 +14,36 @@ extern "C" {
 void VEL_CreateImage(void* hostWindow, int32_t width, int32_t height, int32_t maxBrushSize,
                      int32_t reserved) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
-    engine::create_image(hostWindow, width, height, maxBrushSize, reserved);
+    frame::guard("CreateImage Excpt", [&] {
+        exports::report_random_array(
+            document::create_image(hostWindow, width, height, maxBrushSize, reserved));
+    });
 }
 void VEL_NewSize(void* hostWindow, int32_t width, int32_t height, int32_t maxBrushSize,
                  int32_t reserved) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
-    engine::new_size(hostWindow, width, height, maxBrushSize, reserved);
+    frame::guard("NewSize Excpt", [&] {
+        exports::report_random_array(
+            document::new_size(hostWindow, width, height, maxBrushSize, reserved));
+    });
 }
 void VEL_DeleteImage(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
-    engine::delete_image();
+    frame::guard("DeleteImage Excpt", [] { document::delete_image(); });
 }
 
 int32_t VEL_CreateLayer(int32_t n, int32_t width, int32_t height) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
-    return engine::create_layer(n, width, height);
+    return frame::guard("CreateLayer Excpt", 0,
+                        [&] { return document::create_layer(n, width, height); });
 }
 void VEL_DeleteLayer(int32_t n) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
-    engine::delete_layer(n);
+    frame::guard("DeleteLayer Excpt", [&] { engine::delete_layer(n); });
 }
 void VEL_SetLayer(int32_t n) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
-    frame::shield([&] { engine::set_layer(n); });
+    frame::shield([&] { document::set_layer(n); });
 }
 int32_t VEL_GetLayerNum(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
@@ -48,7 +57,7 @@ void VEL_SetLayerOptions(int32_t n, int32_t visible, int32_t alphaLock, int32_t 
                          const char* blendModeName) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
     frame::shield(
-        [&] { engine::set_layer_options(n, visible, alphaLock, opacityPercent, blendModeName); });
+        [&] { document::set_layer_options(n, visible, alphaLock, opacityPercent, blendModeName); });
 }
 void VEL_SwapLayers(int32_t a, int32_t b) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
@@ -79,7 +88,7 @@ void* VEL_CreateTexture(int32_t n) {
 }
 void VEL_DeleteTexture(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Layers);
-    brush::delete_texture();
+    release_texture();
 }
 
 }  // extern "C"

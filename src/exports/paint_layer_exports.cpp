@@ -1,8 +1,10 @@
 // Paint layer, blend buffer and the alpha utilities.
 #include "brush/blend_buffer.h"
 #include "brush/paint_layer.h"
+#include "compose/blend_modes.h"
 #include "engine/error_detail.h"
 #include "engine/frame.h"
+#include "history/history_state.h"
 #include "velcore.h"
 
 using namespace vel;
@@ -11,7 +13,9 @@ extern "C" {
 
 void VEL_CreatePaintLayer(int32_t percent, const char* name) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    frame::shield([&] { brush::create_paint_layer(percent, name); });
+    frame::shield([&] {
+        brush::create_paint_layer(percent, name, name ? compose::blend_code_for_name(name) : 0);
+    });
 }
 void VEL_ClearPaintLayer(void) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
@@ -40,11 +44,11 @@ void VEL_CopyBlendBufferLayer(int32_t layer, int32_t x, int32_t y, int32_t c) {
 }
 void VEL_CopyBlendBufferUnderLayer(int32_t x, int32_t y, int32_t c) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    frame::shield([&] { brush::copy_blend_buffer_under_layer(x, y, c); });
+    frame::shield([&] { brush::copy_blend_buffer_under_layer(x, y, c, history::under_layer()); });
 }
 void VEL_CopyBlendBufferHistory(int32_t x, int32_t y, int32_t c) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);
-    frame::shield([&] { brush::copy_blend_buffer_under_layer(x, y, c); });
+    frame::shield([&] { brush::copy_blend_buffer_under_layer(x, y, c, history::under_layer()); });
 }
 void VEL_CopyBlendBufferTrace(int32_t x, int32_t y, int32_t c) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Brush);

@@ -3,6 +3,7 @@
 #include "engine/frame.h"
 #include "engine/page.h"
 #include "engine/transfer.h"
+#include "history/history_ops.h"
 #include "velcore.h"
 
 using namespace vel;
@@ -206,7 +207,7 @@ int32_t VEL_GetColorAtLayer(int32_t x, int32_t y, int32_t n) {
 }
 int32_t VEL_GetColorAtUnderLayer(int32_t x, int32_t y) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Transfer);
-    return engine::color_at_under_layer(x, y);
+    return history::color_at_under_layer(x, y);
 }
 int32_t VEL_GetColorAtTrace(int32_t x, int32_t y) {
     const vel::frame::DetailScope detail_scope(vel::frame::Family::Transfer);

@@ -6,16 +6,14 @@
 
 namespace vel::history {
 
-// Widens the dirty rectangle to cover (x0, y0)-(x1, y1), bounds inclusive. Called by
-// everything that paints into the current layer; keeps growing while paused.
-void widen_dirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-
 // Stores the dirty rectangle of the under layer (and under mask) as a new entry, then
 // refreshes the under planes from the live ones.
 void save(bool save_pixels, bool save_mask);
 
-void undo();
-void redo();
+// Undo and redo make each entry's layer current through `select_layer` first.
+using SelectLayer = void (*)(int layer_number);
+void undo(SelectLayer select_layer);
+void redo(SelectLayer select_layer);
 bool can_undo();
 bool can_redo();
 int32_t redo_count();
@@ -31,5 +29,7 @@ void resume();
 // Colour query on the under layer while the entry at the redo position holds a block;
 // 0 otherwise.
 int32_t color_at_history(int32_t x, int32_t y);
+// Colour query on the under layer; 0 when it is missing or smaller than the page.
+int32_t color_at_under_layer(int32_t x, int32_t y);
 
 }  // namespace vel::history

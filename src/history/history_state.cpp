@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/mask_plane.h"
 #include "engine/page.h"
-#include "mask/mask_state.h"
 #include "platform/system.h"
 
 namespace vel::history {
@@ -12,16 +12,27 @@ namespace {
 constinit HistoryState g_history;
 }
 
-HistoryState& state() { return g_history; }
+HistoryState& state() {
+    return g_history;
+}
+
+void reset() noexcept {
+    g_history = HistoryState{};
+}
+
+int32_t budget_kb() noexcept {
+    return g_history.budget_kb;
+}
+int32_t usage_kb() noexcept {
+    return g_history.usage_kb;
+}
+const Plane<uint16_t>& under_layer() noexcept {
+    return g_history.under_layer;
+}
 
 int32_t under_planes_kb() {
     const Page& pg = page();
     return static_cast<int32_t>(static_cast<int64_t>(pg.width) * pg.height * 10 / 1024);
-}
-
-void reset_dirty_rect() {
-    const Page& pg = page();
-    g_history.dirty = {pg.width - 1, pg.height - 1, 0, 0};
 }
 
 bool allocate_under_planes(int width, int height) {
@@ -31,12 +42,12 @@ bool allocate_under_planes(int width, int height) {
     return layer_ok && mask_ok;
 }
 
-void release_under_planes() {
+void release_under_planes() noexcept {
     g_history.under_layer.reset();
     g_history.under_mask.reset();
 }
 
-void release_entry(Entry& entry) {
+void release_entry(Entry& entry) noexcept {
     HistoryState& h = g_history;
     if (entry.pixels) h.usage_kb -= kilobytes(entry.pixels.bytes());
     if (entry.mask) h.usage_kb -= kilobytes(entry.mask.bytes());
@@ -46,7 +57,7 @@ void release_entry(Entry& entry) {
     entry.x0 = entry.y0 = entry.x1 = entry.y1 = 0;
 }
 
-void reset_all_entries(uint8_t mask_flag) {
+void reset_all_entries(uint8_t mask_flag) noexcept {
     for (Entry& entry : g_history.entries) {
         entry.pixels.reset();
         entry.mask.reset();
@@ -70,6 +81,19 @@ void clear() {
     recompute_budget();
 }
 
+void start_page(int width, int height) {
+    allocate_under_planes(width, height);
+    clear();
+    g_history.usage_kb = under_planes_kb();
+}
+
+void release_all(uint8_t mask_flag) {
+    release_under_planes();
+    reset_all_entries(mask_flag);
+    clear();
+    g_history.usage_kb = 0;
+}
+
 void save_back_buffer(int layer_number) {
     HistoryState& h = g_history;
     if (h.paused) return;
@@ -79,7 +103,7 @@ void save_back_buffer(int layer_number) {
         layer && h.under_layer && covers_page(*layer) && h.under_layer.size() >= count * 4) {
         std::memcpy(h.under_layer.data(), layer->px(), count * 8);
     }
-    const mask::MaskState& m = mask::state();
+    const MaskPlane& m = mask_plane();
     if (m.plane && h.under_mask && m.plane.size() >= count && h.under_mask.size() >= count) {
         std::memcpy(h.under_mask.data(), m.plane.data(), count * 2);
     }
@@ -88,7 +112,7 @@ void save_back_buffer(int layer_number) {
 // Each released entry gives back exactly what its blocks were counted at when obtained,
 // so that usage keeps matching what the history holds (a pixel-only entry counts 8 bytes
 // per pixel, not 10).
-void reduce(int32_t kb) {
+void reduce(int32_t kb) noexcept {
     HistoryState& h = g_history;
     int32_t freed = 0;
     for (int n = h.levels - 1; n >= 0; --n) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/dirty_rect.h"
 #include "engine/plane.h"
 
 namespace vel::history {
@@ -12,17 +13,13 @@ namespace vel::history {
 constexpr int kMaxLevels = 500;
 
 struct Entry {
-    Plane<uint16_t> pixels;  // RGBA64 of the rectangle, packed rows
-    Plane<uint16_t> mask;    // mask values of the rectangle, packed rows
+    Plane<uint16_t> pixels;                  // RGBA64 of the rectangle, packed rows
+    Plane<uint16_t> mask;                    // mask values of the rectangle, packed rows
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive bounds
     int32_t layer = 0;
     uint8_t mask_flag = 0;
 
     bool empty() const { return !pixels && !mask; }
-};
-
-struct DirtyRect {
-    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 struct HistoryState {
@@ -31,7 +28,6 @@ struct HistoryState {
     int32_t redo = 0;
     Plane<uint16_t> under_layer;  // page-sized RGBA64
     Plane<uint16_t> under_mask;   // page-sized 16-bit
-    DirtyRect dirty;
     bool paused = false;
     int32_t usage_kb = 0;
     int32_t budget_kb = 0;
@@ -40,23 +36,38 @@ struct HistoryState {
 
 HistoryState& state();
 
+// Every entry and plane released, settings (levels, budget, pause) at load-time values.
+void reset() noexcept;
+
+// The memory accounting and the under layer, for the exports.
+int32_t budget_kb() noexcept;
+int32_t usage_kb() noexcept;
+const Plane<uint16_t>& under_layer() noexcept;
+
 // Kilobytes a block of `bytes` counts for.
-inline int32_t kilobytes(size_t bytes) { return static_cast<int32_t>(bytes / 1024); }
+inline int32_t kilobytes(size_t bytes) {
+    return static_cast<int32_t>(bytes / 1024);
+}
 
 // The under planes' share of usage: page width x page height x 10 bytes.
 int32_t under_planes_kb();
 
-void reset_dirty_rect();
-
 // Page life cycle: obtain or release the under layer and under mask.
 bool allocate_under_planes(int width, int height);
-void release_under_planes();
+void release_under_planes() noexcept;
+
+// Page creation and resizing: under planes of the new size, the history emptied, usage
+// back to the under planes.
+void start_page(int width, int height);
+// Page resizing and deletion: every entry (reset with the given mask flag) and the under
+// planes released, the history emptied, usage 0.
+void release_all(uint8_t mask_flag);
 
 // Releases both blocks of an entry (taking them off usage) and clears its rectangle.
-void release_entry(Entry& entry);
+void release_entry(Entry& entry) noexcept;
 
 // Releases every entry and resets each to its empty state with the given mask flag.
-void reset_all_entries(uint8_t mask_flag);
+void reset_all_entries(uint8_t mask_flag) noexcept;
 
 // Empties the history: dirty rectangle, pause and redo count reset, every entry
 // released, usage back to the under planes, under layer refreshed, budget recomputed.
@@ -66,7 +77,7 @@ void clear();
 void save_back_buffer(int layer_number);
 
 // Releases the oldest entries that hold pixels until at least `kb` kilobytes are freed.
-void reduce(int32_t kb);
+void reduce(int32_t kb) noexcept;
 
 // Recomputes the budget from the system's free memory when automatic.
 void recompute_budget();

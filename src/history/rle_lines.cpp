@@ -2,7 +2,7 @@
 #include "engine/page.h"
 #include "history/layer_storage.h"
 #include "history/rle_codec.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace vel::history {
 namespace {
@@ -19,7 +19,7 @@ uint16_t* layer_row(int32_t n, int32_t row) {
 }
 
 uint16_t* mask_row(int32_t row) {
-    mask::MaskState& m = mask::state();
+    MaskPlane& m = mask_plane();
     if (!valid_row(row) || m.plane.size() < page().pixel_count()) return nullptr;
     return m.plane.data() + static_cast<size_t>(row) * static_cast<size_t>(page().width);
 }

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "engine/error_detail.h"
+#include "engine/mask_plane.h"
 #include "engine/page_ops.h"
 #include "history/block_copy.h"
 #include "history/history_ops.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
 
 namespace vel::history {
 namespace {
@@ -31,14 +31,14 @@ LayerRecord* saveable_layer() {
 
 uint16_t* saveable_mask() {
     const size_t count = page().pixel_count();
-    mask::MaskState& m = mask::state();
+    MaskPlane& m = mask_plane();
     const HistoryState& h = state();
     if (m.plane.size() < count || h.under_mask.size() < count) return nullptr;
     return m.plane.data();
 }
 
 void clamp_dirty_to_page() {
-    DirtyRect& d = state().dirty;
+    DirtyRect& d = dirty_rect();
     const Page& pg = page();
     d.x0 = std::max(d.x0, 0);
     d.y0 = std::max(d.y0, 0);
@@ -131,14 +131,6 @@ void refresh_under_planes(const Rect& r, const LayerRecord* layer, const uint16_
 
 }  // namespace
 
-void widen_dirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    DirtyRect& d = state().dirty;
-    d.x0 = std::min(d.x0, x0);
-    d.y0 = std::min(d.y0, y0);
-    d.x1 = std::max(d.x1, x1);
-    d.y1 = std::max(d.y1, y1);
-}
-
 void save(bool save_pixels, bool save_mask) {
     HistoryState& h = state();
     if (h.paused) return;
@@ -147,7 +139,8 @@ void save(bool save_pixels, bool save_mask) {
     clamp_dirty_to_page();
     discard_redo_states();
     const Page& pg = page();
-    Rect r{h.dirty.x0, h.dirty.y0, h.dirty.x1, h.dirty.y1};
+    const DirtyRect& dirty = dirty_rect();
+    Rect r{dirty.x0, dirty.y0, dirty.x1, dirty.y1};
     if (r.x0 >= r.x1 || r.y0 >= r.y1) r = {0, 0, pg.width - 1, pg.height - 1};
     if (r.x1 < r.x0 || r.y1 < r.y0) return;
     recompute_budget();

@@ -1,12 +1,12 @@
 // Undo and redo: both swap a stored rectangle with the live planes, on different entries.
 #include <cstddef>
 
+#include "engine/mask_plane.h"
 #include "engine/page_ops.h"
 #include "engine/transfer.h"
 #include "history/block_copy.h"
 #include "history/history_ops.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
 
 namespace vel::history {
 namespace {
@@ -37,14 +37,14 @@ bool rect_fits(const Entry& e, size_t area) {
 
 // The entry's layer made current, or nullptr when that layer has lost its pixels (or its
 // page size): such an entry's pixels are skipped rather than swapped into another layer.
-LayerRecord* entry_layer(const Entry& e) {
+LayerRecord* entry_layer(const Entry& e, SelectLayer select_layer) {
     LayerRecord* target = layer_if_present(e.layer);
     if (!target || !covers_page(*target)) return nullptr;
-    if (engine::current_layer() != target) engine::set_layer(e.layer);
+    if (engine::current_layer() != target) select_layer(e.layer);
     return engine::current_layer() == target ? target : nullptr;
 }
 
-void swap_entry(Entry& e) {
+void swap_entry(Entry& e, SelectLayer select_layer) {
     HistoryState& h = state();
     const Page& pg = page();
     const size_t count = pg.pixel_count();
@@ -52,13 +52,13 @@ void swap_entry(Entry& e) {
     const size_t w = size_t(e.x1 - e.x0 + 1), rows = size_t(e.y1 - e.y0 + 1);
     const size_t first = size_t(e.y0) * page_w + size_t(e.x0);
     // The entry's layer becomes current first, whichever blocks the entry holds.
-    LayerRecord* layer = entry_layer(e);
+    LayerRecord* layer = entry_layer(e, select_layer);
     if (e.pixels && rect_fits(e, e.pixels.size() / 4)) {
         if (layer && h.under_layer.size() >= count * 4)
             swap_rows(e.pixels.data(), layer->at(e.x0, e.y0), size_t(layer->stride),
                       h.under_layer.data() + first * 4, page_w * 4, w * 4, rows);
     }
-    mask::MaskState& m = mask::state();
+    MaskPlane& m = mask_plane();
     if (e.mask && rect_fits(e, e.mask.size()) && m.plane.size() >= count &&
         h.under_mask.size() >= count)
         swap_rows(e.mask.data(), m.plane.data() + first, page_w, h.under_mask.data() + first,
@@ -67,20 +67,20 @@ void swap_entry(Entry& e) {
 
 }  // namespace
 
-void undo() {
+void undo(SelectLayer select_layer) {
     HistoryState& h = state();
     if (h.paused || h.redo >= h.levels || h.redo < 0) return;
     Entry& e = h.entries[static_cast<size_t>(h.redo)];
     if (e.empty()) return;
-    swap_entry(e);
+    swap_entry(e, select_layer);
     ++h.redo;
 }
 
-void redo() {
+void redo(SelectLayer select_layer) {
     HistoryState& h = state();
     if (h.paused || h.redo <= 0) return;
     --h.redo;
-    swap_entry(h.entries[static_cast<size_t>(h.redo)]);
+    swap_entry(h.entries[static_cast<size_t>(h.redo)], select_layer);
 }
 
 bool can_undo() {
@@ -106,7 +106,14 @@ int32_t color_at_history(int32_t x, int32_t y) {
     const HistoryState& h = state();
     if (h.redo < 0 || h.redo >= h.levels || h.entries[static_cast<size_t>(h.redo)].empty())
         return 0;
-    return engine::color_at_under_layer(x, y);
+    return color_at_under_layer(x, y);
+}
+
+int32_t color_at_under_layer(int32_t x, int32_t y) {
+    const HistoryState& h = state();
+    const Page& pg = page();
+    if (h.under_layer.size() < pg.pixel_count() * 4) return 0;
+    return engine::color_at(x, y, h.under_layer.data());
 }
 
 }  // namespace vel::history

@@ -5,9 +5,15 @@ namespace {
 constinit IplBuffers g_buffers;
 }
 
-IplBuffers& buffers() { return g_buffers; }
+IplBuffers& buffers() {
+    return g_buffers;
+}
 
-void release_buffers() {
+void reset() noexcept {
+    g_buffers = IplBuffers{};
+}
+
+void release_buffers() noexcept {
     g_buffers.src32.reset();
     g_buffers.dst32.reset();
     g_buffers.src24.reset();

@@ -13,6 +13,9 @@ struct IplBuffers {
 
 IplBuffers& buffers();
 
-void release_buffers();
+void release_buffers() noexcept;
+
+// The buffers released: the load-time state.
+void reset() noexcept;
 
 }  // namespace vel::process

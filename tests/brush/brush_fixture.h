@@ -13,8 +13,9 @@
 #include "brush/tool_settings.h"
 #include "engine/page.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 #include "platform/cpu.h"
+#include "subsystem_reset.h"
 #include "velcore.h"
 
 class BrushTest : public ::testing::Test {
@@ -31,14 +32,7 @@ protected:
     }
     void TearDown() override {
         VEL_DeleteImage();
-        for (int n = 0; n < 64; ++n) VEL_SetLayerOptions(n, 0, 0, 0, nullptr);
-        VEL_SetLayer(0);
-        vel::brush::settings() = vel::brush::ToolSettings{};
-        vel::brush::RandomState& r = vel::brush::random_state();
-        vel::brush::delete_random_array(r.pixel_color_vary);
-        vel::brush::delete_random_array(r.pixel_lum_vary);
-        r.seed = 0;
-        r.generator.seed(0);
+        reset_subsystems();
         vel::platform::force_kernel_level(vel::platform::best_kernel_level());
     }
 

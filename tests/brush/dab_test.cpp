@@ -5,6 +5,7 @@
 
 #include "brush/paint_layer.h"
 #include "brush_fixture.h"
+#include "engine/dirty_rect.h"
 #include "history/history_state.h"
 #include "platform/cpu.h"
 
@@ -69,13 +70,13 @@ TEST_F(BrushTest, AlphaWriteRuleByLayer) {
         fill(c.layer, 0, 0, 0, 0x8000);
         if (c.paint_layer) {
             VEL_CreatePaintLayer(100, "Normal");
-            vel::LayerRecord* p = vel::brush::paint_layer();
+            vel::LayerRecord* p = vel::paint_layer();
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x) p->at(x, y)[3] = 0x8000;
         }
         VEL_DrawDabGrit(kCx, kCy, 0xff00, 0, 0);
         const uint16_t* target =
-            c.paint_layer ? vel::brush::paint_layer()->at(kCx, kCy) : px(c.layer, kCx, kCy);
+            c.paint_layer ? vel::paint_layer()->at(kCx, kCy) : px(c.layer, kCx, kCy);
         EXPECT_EQ(target[0], 0xff00);  // colour always written
         EXPECT_EQ(target[3] != 0x8000, c.alpha_changes) << c.layer << " " << c.paint_layer;
         VEL_DeletePaintLayer();
@@ -126,7 +127,7 @@ TEST_F(BrushTest, DabClippedAtTheTopLeftCorner) {
     for (int r = 0; r < 10; ++r)
         for (int c = 0; c < 10; ++c)
             *shape_at(c, r) = static_cast<uint16_t>(600 * (r * 10 + c + 1));
-    vel::history::reset_dirty_rect();
+    vel::reset_dirty_rect();
     fill(2, 0, 0, 0, 0);
     VEL_DrawDabGrit(-3, -3, 0xff00, 0, 0);
     // h = 5: the dab spans -8..1, so page pixels 0..1 take brush rows/columns 8 and 9.
@@ -136,7 +137,7 @@ TEST_F(BrushTest, DabClippedAtTheTopLeftCorner) {
                 (x < 2 && y < 2) ? ((600u * ((y + 8) * 10 + (x + 8) + 1)) * 65535u) >> 16 : 0;
             ASSERT_EQ(px(2, x, y)[3], expected) << x << "," << y;
         }
-    const auto& d = vel::history::state().dirty;
+    const auto& d = vel::dirty_rect();
     EXPECT_EQ(d.x0, 0);
     EXPECT_EQ(d.y0, 0);
     // A dab wholly outside the page paints nothing but still widens the rectangle.
@@ -245,9 +246,9 @@ TEST_F(BrushTest, TempDisableBlendPaintsThePaintColourOnce) {
 TEST_F(BrushTest, NothingWithoutPageOrLayer) {
     round_tool(5);
     VEL_DeleteLayer(2);  // the current slot holds no pixels any more
-    vel::history::reset_dirty_rect();
+    vel::reset_dirty_rect();
     VEL_DrawDabGrit(kCx, kCy, 0xff00, 0, 0);
-    EXPECT_EQ(vel::history::state().dirty.x1, 0);
+    EXPECT_EQ(vel::dirty_rect().x1, 0);
     VEL_DeleteImage();
     VEL_DrawDabGrit(kCx, kCy, 0xff00, 0, 0);
     VEL_DrawDabGritMask(kCx, kCy);
@@ -269,7 +270,7 @@ TEST_F(BrushTest, VaryWithoutArraysGivesNoJitter) {
 
 TEST_F(BrushTest, MaskMakingDab) {
     round_tool(3);
-    uint16_t* mask = vel::mask::state().plane.data();
+    uint16_t* mask = vel::mask_plane().plane.data();
     VEL_SetMaskMakerOn();
     VEL_DrawDabGrit(kCx, kCy, 0, 0, 0);  // dark paint opens: D = 65535
     // m = ((((65536 - V) x m) >> 8) + ((V x w) >> 8)) >> 8 with V = w = m = 65535
@@ -335,7 +336,7 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
                 l.px()[i] =
                     static_cast<uint16_t>(g.draw() * 2 + (i % 4 == 3 && i % 7 == 0 ? 1 : 0));
         }
-        uint16_t* mask = vel::mask::state().plane.data();
+        uint16_t* mask = vel::mask_plane().plane.data();
         for (int i = 0; i < kW * kH; ++i)
             mask[i] = i % 3 ? 65535 : static_cast<uint16_t>(g.draw() * 2);
         VEL_CreateTexture(1);
@@ -390,7 +391,7 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
         std::vector<uint16_t> out = pixels(2);
         const vel::LayerRecord& blend = planes().blend_buffer;
         out.insert(out.end(), blend.px(), blend.px() + blend.pixels.size());
-        if (vel::LayerRecord* p = vel::brush::paint_layer())
+        if (vel::LayerRecord* p = vel::paint_layer())
             out.insert(out.end(), p->px(), p->px() + p->pixels.size());
         VEL_DeletePaintLayer();
         VEL_DeleteTexture();
@@ -917,11 +918,11 @@ TEST_F(BrushTest, ColourLockKeepsTheColourWhileTheAlphaChanges) {
     const Route routes[] = {{"paint colour", 32, 0, 65535},
                             {"carried colour", 32, 256, 65534},
                             {"mix mode", 36, 0, 65535}};
-    for (vel::brush::DabKernel kernel : {vel::brush::DabKernel::General,
-                                         vel::brush::DabKernel::Scalar,
-                                         vel::brush::DabKernel::Vector}) {
+    for (vel::platform::KernelLevel kernel : {vel::platform::KernelLevel::Reference,
+                                         vel::platform::KernelLevel::Baseline,
+                                         vel::platform::KernelLevel::Avx2}) {
         for (const Route& r : routes) {
-            vel::brush::set_dab_kernel(kernel);
+            vel::platform::force_kernel_level(kernel);
             round_tool(21);
             VEL_SetMixMode(r.mode, 256);
             VEL_SetSolidBrushMode(1);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "brush/tablet.h"
-#include "brush/texture.h"
+#include "engine/texture_plane.h"
 #include "brush_fixture.h"
 #include "engine/page.h"
 #include "platform/tablet_feed.h"
@@ -83,7 +83,7 @@ TEST_F(ExtremeArgumentsTest, HugeBrushSizeKeepsItsRowInAnInt) {
 TEST_F(ExtremeArgumentsTest, NewPageDropsTheOldPagesTexture) {
     ASSERT_NE(VEL_CreateTexture(2), nullptr);
     VEL_CreateImage(nullptr, kW + 9, kH + 7, kB, 0);
-    EXPECT_EQ(vel::brush::texture_plane(), nullptr);
+    EXPECT_EQ(vel::texture_plane(), nullptr);
     // Weighting by mask and texture reads only planes of the new page's size.
     VEL_CreateLayer(2, kW + 9, kH + 7);
     ASSERT_NE(VEL_CreateTexture(2), nullptr);

@@ -218,7 +218,7 @@ TEST_F(BlobTest, TextureFromGreyLevels) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t[0], 250);
     EXPECT_EQ(t[kW - 1], 4);
-    delete_texture();
+    release_texture();
 }
 
 }  // namespace

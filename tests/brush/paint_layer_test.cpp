@@ -66,8 +66,8 @@ TEST_F(BrushTest, PickupHonoursTheMaskAndNeedsBlendStrength) {
     VEL_CopyBlendBufferSurface(20, 20, 0, 0);  // blend strength 0: nothing
     EXPECT_EQ(*blend_at(0, 0), 0x1111);
     VEL_SetBlendStrength(100);
-    vel::mask::state().plane.data()[18 * kW + 18] = 0x8000;  // buffer pixel (0, 0)
-    vel::mask::state().plane.data()[18 * kW + 19] = 0;       // buffer pixel (1, 0)
+    vel::mask_plane().plane.data()[18 * kW + 18] = 0x8000;  // buffer pixel (0, 0)
+    vel::mask_plane().plane.data()[18 * kW + 19] = 0;       // buffer pixel (1, 0)
     VEL_CopyBlendBufferSurface(20, 20, 0, 0);
     // m' = (0x8000 x 65535) >> 16 = 32767; A = trunc(65535 x 32767 / 65535)
     EXPECT_EQ(blend_at(0, 0)[3], 32767);
@@ -102,7 +102,7 @@ TEST_F(BrushTest, MaskCellPickup) {
     VEL_SetBlendStrength(1);
     VEL_SetColor(0, 0, 0);  // dark paint: v = 0xffff
     uint16_t* cells = planes().blend_buffer.px();
-    vel::mask::state().plane.data()[0] = 0x1000;
+    vel::mask_plane().plane.data()[0] = 0x1000;
     VEL_DoCopyBlendBufferMask(0, 0, 0);
     // area x0 = y0 = -2: every cell set to v first; page (0, 0) is cell (2, 2)
     EXPECT_EQ(cells[0], 0xffff);
@@ -140,9 +140,9 @@ TEST_F(BrushTest, BlendBufferFiltersAndClear) {
 }
 
 TEST_F(BrushTest, PaintLayerLifeCycle) {
-    EXPECT_EQ(vel::brush::paint_layer(), nullptr);
+    EXPECT_EQ(vel::paint_layer(), nullptr);
     VEL_CreatePaintLayer(50, "Multiply");
-    vel::LayerRecord* p = vel::brush::paint_layer();
+    vel::LayerRecord* p = vel::paint_layer();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->opacity, 128);
     EXPECT_EQ(p->mode, 1);
@@ -173,14 +173,14 @@ TEST_F(BrushTest, PaintLayerLifeCycle) {
     const std::vector<uint16_t> all(p->px(), p->px() + p->pixels.size());
     EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](uint16_t v) { return v == 0; }));
     VEL_DeletePaintLayer();
-    EXPECT_EQ(vel::brush::paint_layer(), nullptr);
+    EXPECT_EQ(vel::paint_layer(), nullptr);
     VEL_ClearPaintLayer();  // absent: nothing
     VEL_BlurPaintLayerAlpha();
 }
 
 TEST_F(BrushTest, BlurredPaintLayerAlphaKeepsSolidPaint) {
     VEL_CreatePaintLayer(100, "Normal");
-    vel::LayerRecord* p = vel::brush::paint_layer();
+    vel::LayerRecord* p = vel::paint_layer();
     for (int y = 10; y < 20; ++y)
         for (int x = 10; x < 20; ++x) p->at(x, y)[3] = 0xffff;
     p->at(5, 5)[3] = 0x9000;

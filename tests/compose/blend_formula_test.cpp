@@ -20,6 +20,7 @@
 
 #include "compose/blend_batch.h"
 #include "compose/merge_kernel.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool near(const Px& a, const Px& b) {
     // Eleven equal pixels: one vector step of eight plus a scalar tail.
     constexpr int kRow = 11;
     for (bool wide : {false, true}) {
-        vel::compose::use_wide_batch_kernels(wide);
+        vel::platform::force_kernel_level(wide ? vel::platform::best_kernel_level() : vel::platform::KernelLevel::Baseline);
         std::vector<uint16_t> src, dst;
         for (int i = 0; i < kRow; ++i) {
             src.insert(src.end(), c.src.begin(), c.src.end());
@@ -64,7 +65,7 @@ bool near(const Px& a, const Px& b) {
         }
         vel::compose::merge_row(src.data(), nullptr, dst.data(), kRow, c.opacity,
                                 vel::compose::checked_mode(c.code), false);
-        vel::compose::use_wide_batch_kernels(true);
+        vel::platform::force_kernel_level(vel::platform::best_kernel_level());
         for (int i = 0; i < kRow; ++i) {
             const Px got{dst[size_t(i) * 4], dst[size_t(i) * 4 + 1], dst[size_t(i) * 4 + 2],
                          dst[size_t(i) * 4 + 3]};

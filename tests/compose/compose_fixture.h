@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "brush/brush_planes.h"
+#include "engine/paint_layer_plane.h"
 #include "compose/blend_modes.h"
 #include "engine/page.h"
+#include "subsystem_reset.h"
 #include "velcore.h"
 
 using Px = std::array<uint16_t, 4>;
@@ -22,11 +24,7 @@ protected:
     void SetUp() override { VEL_CreateImage(nullptr, kW, kH, 32, 0); }
     void TearDown() override {
         VEL_DeleteImage();
-        for (int n = 0; n < 64; ++n) VEL_SetLayerOptions(n, 0, 0, 0, nullptr);
-        VEL_SetLayer(0);
-        VEL_SetViewSize(0, 0);
-        VEL_SetTracingMode(0);
-        VEL_DisplayMask(0);
+        reset_subsystems();
     }
 
     static void make_layer(int n, const char* mode = "Normal", int percent = 100, int visible = 1) {
@@ -48,9 +46,9 @@ protected:
     // The paint layer, created transparent with an empty paint rectangle.
     static vel::LayerRecord& make_paint_layer(const char* mode = "Normal", int percent = 100) {
         VEL_CreatePaintLayer(percent, mode);
-        return vel::brush::planes().paint_layer;
+        return vel::paint_layer_record();
     }
     static void set_paint(int x, int y, Px p) {
-        std::memcpy(vel::brush::planes().paint_layer.at(x, y), p.data(), 8);
+        std::memcpy(vel::paint_layer_record().at(x, y), p.data(), 8);
     }
 };

@@ -6,7 +6,7 @@
 
 #include "compose/blend.h"
 #include "compose_fixture.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST_F(MergeTest, EmptyPaintRectangleMergesNothingButClears) {
     set_paint(1, 1, {65280, 0, 0, 65280});
     VEL_MergePaintLayer(2);
     EXPECT_EQ(get(2, 1, 1), (Px{0, 0, 0, 0}));
-    EXPECT_EQ(vel::brush::planes().paint_layer.at(1, 1)[3], 0);
+    EXPECT_EQ(vel::paint_layer_record().at(1, 1)[3], 0);
 }
 
 TEST_F(MergeTest, PaintRectangleBeyondThePageIsClipped) {
@@ -201,7 +201,7 @@ TEST_F(MergeTest, LoadWithMaskWeightsTheAlphaAndKeepsProtectedPixels) {
     make_layer(2);
     VEL_SetLayer(2);
     set(2, 1, 0, {9, 9, 9, 9});
-    auto& m = vel::mask::state();
+    auto& m = vel::mask_plane();
     m.plane.data()[0] = 32768;  // half open
     m.plane.data()[1] = 0;      // protected
     std::vector<uint8_t> picture(size_t(kW) * kH * 4, 0);
@@ -219,7 +219,7 @@ TEST_F(MergeTest, LoadWithMaskWeightsTheAlphaAndKeepsProtectedPixels) {
 }
 
 TEST_F(MergeTest, AdjustRectSkipsTheRowsAndColumnsOutsideThePage) {
-    auto& m = vel::mask::state();
+    auto& m = vel::mask_plane();
     std::fill_n(m.plane.data(), m.plane.size(), uint16_t{32768});
     const int w = 12, h = 12;
     std::vector<uint8_t> buf(size_t(w) * h * 4, 200);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compose_fixture.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 
 namespace {
 
@@ -240,7 +240,7 @@ TEST_F(RenderTest, MaskTint) {
     make_layer(1);
     fill(1, {0, 0, 0, 65535});
     VEL_SetLayer(1);
-    auto& m = vel::mask::state();
+    auto& m = vel::mask_plane();
     m.plane.data()[0] = 0;      // protected, even square
     m.plane.data()[32] = 0;     // protected, odd square
     m.plane.data()[1] = 65535;  // open: no tint

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/page.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 #include "page_fixture.h"
 
 using vel::page;
@@ -253,8 +253,8 @@ TEST_F(HostBufferTest, LayerOpacityIsLimitedToZeroToHundredPercent) {
 TEST_F(HostBufferTest, MaskedAlphaFillOfALayerLargerThanThePage) {
     ASSERT_EQ(VEL_CreateLayer(3, kW + 7, kH + 5), 1);
     VEL_SetLayer(3);
-    vel::mask::state().enabled = 1;
-    std::fill_n(vel::mask::state().plane.data(), vel::mask::state().plane.size(), uint16_t{65535});
+    vel::mask_plane().enabled = 1;
+    std::fill_n(vel::mask_plane().plane.data(), vel::mask_plane().plane.size(), uint16_t{65535});
     EXPECT_EQ(VEL_ClearMaskedAlpha(200, 100, 50, 255), 1);
     const vel::LayerRecord& l = page().layers[3];
     for (int y = 0; y < l.height; ++y)
@@ -263,22 +263,22 @@ TEST_F(HostBufferTest, MaskedAlphaFillOfALayerLargerThanThePage) {
             ASSERT_EQ(l.at(x, y)[0], over_page ? 200 * 256 : 0) << x << "," << y;
             ASSERT_EQ(l.at(x, y)[3], over_page ? 255 * 256 : 0) << x << "," << y;
         }
-    vel::mask::state().enabled = 0;
+    vel::mask_plane().enabled = 0;
 }
 
 TEST_F(HostBufferTest, MaskedAlphaFillOfALayerSmallerThanThePage) {
     ASSERT_EQ(VEL_CreateLayer(3, kW - 5, kH - 3), 1);
     VEL_SetLayer(3);
-    vel::mask::state().enabled = 1;
-    std::fill_n(vel::mask::state().plane.data(), vel::mask::state().plane.size(), uint16_t{65535});
+    vel::mask_plane().enabled = 1;
+    std::fill_n(vel::mask_plane().plane.data(), vel::mask_plane().plane.size(), uint16_t{65535});
     EXPECT_EQ(VEL_ClearMaskedAlpha(200, 100, 50, 255), 1);
     const vel::LayerRecord& l = page().layers[3];
     EXPECT_EQ(l.at(l.width - 1, l.height - 1)[0], 200 * 256);
-    vel::mask::state().enabled = 0;
+    vel::mask_plane().enabled = 0;
 }
 
 TEST_F(HostBufferTest, MergedLoadRefusesASizeBeyondThePageSizedSource) {
-    vel::mask::state().enabled = 1;
+    vel::mask_plane().enabled = 1;
     std::vector<uint8_t> src = solid_rgba32(kW, kH, 1, 2, 3, 255);
     const std::vector<uint8_t> src_before = src;
     const std::vector<uint16_t> before = layer_pixels(2);
@@ -288,5 +288,5 @@ TEST_F(HostBufferTest, MergedLoadRefusesASizeBeyondThePageSizedSource) {
     EXPECT_TRUE(layer_pixels(2) == before);
     VEL_LoadRGBA32Layer_BAD(src.data(), 0, 2, kW, kH, 1);
     EXPECT_EQ(page().layers[2].at(kW - 1, kH - 1)[2], 3 * 256);
-    vel::mask::state().enabled = 0;
+    vel::mask_plane().enabled = 0;
 }

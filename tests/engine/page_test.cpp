@@ -10,7 +10,7 @@
 #include "brush/texture.h"
 #include "engine/page.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 #include "page_fixture.h"
 
 using vel::page;
@@ -45,7 +45,7 @@ TEST(PageCreate, OutOfRangeSidesBecome100AndZeroIsAccepted) {
 
 TEST_F(PageTest, CreationMakesEveryPlane) {
     EXPECT_EQ(page().current, nullptr);
-    const auto& m = vel::mask::state();
+    const auto& m = vel::mask_plane();
     ASSERT_TRUE(m.plane);
     EXPECT_EQ(m.enabled, 1);
     EXPECT_EQ(m.stride_bytes, 2 * kW);
@@ -214,22 +214,22 @@ TEST_F(PageTest, TextureFollowsTexturize3Layer) {
     VEL_SetLayer(2);
     // A visible "Texturize3" layer that is not current builds the plane at once.
     VEL_SetLayerOptions(3, 1, 0, 100, "Texturize3");
-    ASSERT_NE(vel::brush::texture_plane(), nullptr);
-    EXPECT_EQ(vel::brush::texture_plane()[0], 4);  // transparent black grain
+    ASSERT_NE(vel::texture_plane(), nullptr);
+    EXPECT_EQ(vel::texture_plane()[0], 4);  // transparent black grain
     // Editing it drops the plane; leaving it rebuilds it from its new content.
     VEL_SetLayer(3);
-    EXPECT_EQ(vel::brush::texture_plane(), nullptr);
+    EXPECT_EQ(vel::texture_plane(), nullptr);
     std::vector<uint8_t> white = PageTest::rgba32(kW, kH, 255, 255, 255, 255);
     VEL_LoadRGBA32(white.data(), kW * 4, 0);
     VEL_SetLayer(2);
-    ASSERT_NE(vel::brush::texture_plane(), nullptr);
-    EXPECT_EQ(vel::brush::texture_plane()[5], 250);
+    ASSERT_NE(vel::texture_plane(), nullptr);
+    EXPECT_EQ(vel::texture_plane()[5], 250);
     // Changing its options drops the plane; making it hidden keeps it dropped.
     VEL_SetLayerOptions(3, 0, 0, 100, "Texturize3");
-    EXPECT_EQ(vel::brush::texture_plane(), nullptr);
+    EXPECT_EQ(vel::texture_plane(), nullptr);
     void* built = VEL_CreateTexture(1);
-    EXPECT_EQ(built, vel::brush::texture_plane());
-    EXPECT_EQ(vel::brush::texture_plane()[0], 250);  // white background, 0xffff channels
+    EXPECT_EQ(built, vel::texture_plane());
+    EXPECT_EQ(vel::texture_plane()[0], 250);  // white background, 0xffff channels
     VEL_DeleteTexture();
     EXPECT_EQ(VEL_CreateTexture(9), nullptr);
 }
@@ -244,7 +244,7 @@ TEST_F(PageTest, NewSizeKeepsLayersAndRemakesPlanes) {
     EXPECT_EQ(VEL_GetLayerCount(), 2);
     EXPECT_EQ(VEL_GetLayerNum(), 2);
     EXPECT_EQ(page().layers[2].width, kW);
-    EXPECT_EQ(vel::mask::state().plane.size(), size_t(20) * 30);
+    EXPECT_EQ(vel::mask_plane().plane.size(), size_t(20) * 30);
     EXPECT_EQ(vel::history::state().under_layer.size(), size_t(20) * 30 * 4);
     EXPECT_EQ(vel::brush::planes().shape.size(), size_t(64));
     // Page-sized transfers refuse a layer that no longer has the page's size; transfers
@@ -268,10 +268,10 @@ TEST(PageDelete, ReleasesEverythingButKeepsSize) {
     VEL_DeleteImage();
     EXPECT_EQ(VEL_GetLayerCount(), 0);
     EXPECT_EQ(page().width, 8);
-    EXPECT_FALSE(vel::mask::state().plane);
+    EXPECT_FALSE(vel::mask_plane().plane);
     EXPECT_FALSE(vel::history::state().under_layer);
     EXPECT_EQ(vel::history::state().usage_kb, 0);
-    EXPECT_EQ(vel::brush::texture_plane(), nullptr);
+    EXPECT_EQ(vel::texture_plane(), nullptr);
     EXPECT_FALSE(vel::brush::planes().blend_buffer.pixels);
     EXPECT_FALSE(vel::brush::random_state().grit_cells.data);
     // Calls without a page stay harmless.
@@ -305,7 +305,7 @@ TEST(PageCreate, PaintLayerFollowsANewPageSize) {
     VEL_CreatePaintLayer(100, "Normal");
     VEL_CreateImage(nullptr, 20, 12, 8, 0);
     VEL_CreatePaintLayer(100, "Normal");
-    const vel::LayerRecord* p = vel::brush::paint_layer();
+    const vel::LayerRecord* p = vel::paint_layer();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->width, 20);
     EXPECT_EQ(p->height, 12);

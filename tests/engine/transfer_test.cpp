@@ -4,12 +4,12 @@
 #include <random>
 #include <vector>
 
-#include "brush/texture.h"
+#include "engine/texture_plane.h"
 #include "engine/page.h"
 #include "engine/pixel_rows.h"
 #include "engine/strength.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 #include "page_fixture.h"
 
 using vel::page;
@@ -19,7 +19,7 @@ namespace {
 uint16_t* px(int n, int x, int y) { return page().layers[size_t(n)].at(x, y); }
 
 void set_mask_everywhere(uint16_t value) {
-    auto& m = vel::mask::state();
+    auto& m = vel::mask_plane();
     std::fill_n(m.plane.data(), m.plane.size(), value);
 }
 
@@ -69,7 +69,7 @@ constexpr uint32_t kHalf = 32767;
 
 TEST_F(TransferTest, MaskedLoadWorkedNumbers) {
     set_mask_everywhere(32768);
-    ASSERT_EQ(vel::engine::pixel_strength(nullptr, vel::mask::state().plane.data(), 0), kHalf);
+    ASSERT_EQ(vel::engine::pixel_strength(nullptr, vel::mask_plane().plane.data(), 0), kHalf);
     const uint8_t red[4] = {255, 0, 0, 200};
     // Over an opaque black destination: the strength blend.
     VEL_SetLayerAlpha(2, 65280);
@@ -148,10 +148,10 @@ TEST_F(TransferTest, ColourQueries) {
     EXPECT_EQ(VEL_GetBlue64(-1, 0), 0);
     EXPECT_EQ(VEL_GetBlue64(0, kH), 0);
     // The mask as the host sees it: 65535 minus the value.
-    vel::mask::state().plane.data()[kW + 2] = 1000;
+    vel::mask_plane().plane.data()[kW + 2] = 1000;
     EXPECT_EQ(VEL_GetMask64(2, 1), 64535);
     EXPECT_EQ(VEL_GetMask64(kW, 1), 0);
-    vel::mask::state().enabled = 0;
+    vel::mask_plane().enabled = 0;
     EXPECT_EQ(VEL_GetMask64(2, 1), 0);
 }
 
@@ -172,7 +172,7 @@ TEST_F(TransferTest, LoadBgrAndRgb24Forms) {
     // Alpha from the red byte, only where the layer is not transparent, through the mask of
     // each pixel's own position.
     px(2, 3, 2)[3] = 0;
-    vel::mask::state().plane.data()[2 * kW + 4] = 32768;
+    vel::mask_plane().plane.data()[2 * kW + 4] = 32768;
     VEL_LoadRGB24ToAlpha(rgb.data(), kW * 3, 1);
     EXPECT_EQ(VEL_GetAlpha64(3, 2), 0);
     EXPECT_EQ(VEL_GetAlpha64(5, 2), 25600);
@@ -233,7 +233,7 @@ TEST_F(TransferTest, Fills) {
     EXPECT_EQ(VEL_GetAlpha64(kW - 1, kH - 1), 1024);
     // ClearMasked: open pixels filled, partly masked ones blended with alpha made opaque,
     // protected ones unchanged.
-    auto* m = vel::mask::state().plane.data();
+    auto* m = vel::mask_plane().plane.data();
     m[0] = 65535, m[1] = 32768, m[2] = 0;
     std::fill(m + 3, m + kW * kH, uint16_t{65535});
     VEL_ClearMasked(255, 0, 0, 128);
@@ -248,7 +248,7 @@ TEST_F(TransferTest, Fills) {
     EXPECT_EQ(VEL_GetAlpha64(0, 0), 0);
     EXPECT_EQ(VEL_GetAlpha64(1, 0), (65280u * (65535 - kHalf)) >> 16);
     EXPECT_EQ(VEL_GetAlpha64(2, 0), 65280);
-    vel::mask::state().enabled = 0;
+    vel::mask_plane().enabled = 0;
     VEL_ClearMasked(9, 9, 9, 9);
     EXPECT_EQ(VEL_GetRed64(2, 0), 9 * 256);
 

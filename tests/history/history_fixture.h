@@ -8,7 +8,7 @@
 #include "engine/page.h"
 #include "history/history_ops.h"
 #include "history/history_state.h"
-#include "mask/mask_state.h"
+#include "engine/mask_plane.h"
 #include "page_fixture.h"
 #include "velcore.h"
 
@@ -23,11 +23,6 @@ protected:
     }
     void TearDown() override {
         PageTest::TearDown();
-        vel::history::HistoryState& h = vel::history::state();
-        h.levels = 0;
-        h.budget_kb = 0;
-        h.automatic = false;
-        h.paused = false;
     }
 
     using Pixels = std::vector<uint16_t>;
@@ -37,7 +32,7 @@ protected:
         return Pixels(l.px(), l.px() + l.pixels.size());
     }
     static Pixels mask_values() {
-        const auto& m = vel::mask::state().plane;
+        const auto& m = vel::mask_plane().plane;
         return Pixels(m.data(), m.data() + m.size());
     }
     static Pixels under_layer() {
@@ -56,12 +51,12 @@ protected:
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
                 for (int c = 0; c < 4; ++c) l.at(x, y)[c] = static_cast<uint16_t>(value + c);
-        vel::history::widen_dirty(x0, y0, x1, y1);
+        vel::widen_dirty(x0, y0, x1, y1);
     }
     static void paint_mask(int x0, int y0, int x1, int y1, uint16_t value) {
-        uint16_t* m = vel::mask::state().plane.data();
+        uint16_t* m = vel::mask_plane().plane.data();
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) m[y * kW + x] = value;
-        vel::history::widen_dirty(x0, y0, x1, y1);
+        vel::widen_dirty(x0, y0, x1, y1);
     }
 };

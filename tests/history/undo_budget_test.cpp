@@ -48,7 +48,7 @@ TEST_F(HistoryTest, EntryLargerThanTheBudgetIsStoredAlone) {
     VEL_SetUndoLevels(10);
     VEL_SetUndoMB(4);  // the under planes alone take 2560 KiB; a page entry as much again
     for (int i = 0; i < 2; ++i) {
-        vel::history::widen_dirty(i * 10, 0, i * 10 + 9, 9);
+        vel::widen_dirty(i * 10, 0, i * 10 + 9, 9);
         VEL_SaveUndoBuffer(1, 1);
     }
     EXPECT_EQ(VEL_GetUndoCount(), 2);

@@ -104,7 +104,7 @@ TEST_F(HistoryTest, RectanglesWithoutAreaSaveTheWholePage) {
         {"one pixel high", true, 2, 5, 9, 5},
     };
     for (const Case& c : cases) {
-        if (c.widen) vel::history::widen_dirty(c.x0, c.y0, c.x1, c.y1);
+        if (c.widen) vel::widen_dirty(c.x0, c.y0, c.x1, c.y1);
         VEL_SaveUndoBuffer(1, 0);
         const vel::history::Entry& e = state().entries[0];
         EXPECT_EQ(e.x0, 0) << c.name;
@@ -118,13 +118,13 @@ TEST_F(HistoryTest, RectanglesWithoutAreaSaveTheWholePage) {
 TEST_F(HistoryTest, DirtyRectangleIsClampedToThePage) {
     VEL_SetUndoLevels(5);
     paint(1, 10, 8, 15, 11, 0x4242);
-    vel::history::widen_dirty(-5, -7, 40, 30);
+    vel::widen_dirty(-5, -7, 40, 30);
     VEL_SaveUndoBuffer(1, 0);
     const vel::history::Entry& e = state().entries[0];
     EXPECT_EQ((std::array{e.x0, e.y0, e.x1, e.y1}), (std::array{0, 0, kW - 1, kH - 1}));
     // The dirty rectangle is empty again after the save.
-    EXPECT_EQ(state().dirty.x0, kW - 1);
-    EXPECT_EQ(state().dirty.y1, 0);
+    EXPECT_EQ(vel::dirty_rect().x0, kW - 1);
+    EXPECT_EQ(vel::dirty_rect().y1, 0);
 }
 
 TEST_F(HistoryTest, SavesOnlyTheDirtyRectangle) {
@@ -233,7 +233,7 @@ TEST_F(HistoryTest, UsageCountsBlocksAndClearReturnsToTheUnderPlanes) {
     VEL_SetLayer(1);
     const int32_t page_kb = 256 * 128 * 10 / 1024;
     EXPECT_EQ(state().usage_kb, page_kb);
-    vel::history::widen_dirty(0, 0, 99, 49);
+    vel::widen_dirty(0, 0, 99, 49);
     VEL_SaveUndoBuffer(1, 1);
     EXPECT_EQ(state().usage_kb, page_kb + 100 * 50 * 8 / 1024 + 100 * 50 * 2 / 1024);
     VEL_ClearUndo();
@@ -277,7 +277,7 @@ TEST_F(HistoryTest, ReduceGivesBackWhatTheBlocksCounted) {
     const int32_t page_kb = 256 * 128 * 10 / 1024;
     // Two pixel-only entries of 128 x 128: 128 KiB each.
     for (int i = 0; i < 2; ++i) {
-        vel::history::widen_dirty(i * 128, 0, i * 128 + 127, 127);
+        vel::widen_dirty(i * 128, 0, i * 128 + 127, 127);
         VEL_SaveUndoBuffer(1, 0);
     }
     EXPECT_EQ(state().usage_kb, page_kb + 2 * 128);

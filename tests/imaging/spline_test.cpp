@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brush/spline.h"
+#include "brush/tool_settings.h"
 #include "velcore.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST(SplineCurve, CoordinateArrayCall) {
 class SplineExports : public ::testing::Test {
 protected:
     void SetUp() override { vel::brush::forget_spline(); }
-    void TearDown() override { vel::brush::forget_spline(); }
+    void TearDown() override { vel::brush::reset(); }
 };
 
 TEST_F(SplineExports, NothingBeforeTheFirstCalculation) {

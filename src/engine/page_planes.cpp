@@ -1,0 +1,64 @@
+// The page data besides the layer table: the mask, texture and paint layer planes and the
+// dirty rectangle.
+#include <algorithm>
+
+#include "engine/dirty_rect.h"
+#include "engine/mask_plane.h"
+#include "engine/page_ops.h"
+#include "engine/paint_layer_plane.h"
+#include "engine/texture_plane.h"
+
+namespace vel {
+namespace {
+constinit MaskPlane g_mask;
+constinit Plane<uint8_t> g_texture;
+constinit LayerRecord g_paint_layer;
+constinit DirtyRect g_dirty;
+}  // namespace
+
+MaskPlane& mask_plane() noexcept {
+    return g_mask;
+}
+Plane<uint8_t>& texture_storage() noexcept {
+    return g_texture;
+}
+
+LayerRecord& paint_layer_record() noexcept {
+    return g_paint_layer;
+}
+
+LayerRecord* paint_layer() noexcept {
+    LayerRecord& layer = g_paint_layer;
+    return layer.has_pixels() && covers_page(layer) ? &layer : nullptr;
+}
+
+DirtyRect& dirty_rect() noexcept {
+    return g_dirty;
+}
+
+void widen_dirty(int32_t x0, int32_t y0, int32_t x1, int32_t y1) noexcept {
+    DirtyRect& d = g_dirty;
+    d.x0 = std::min(d.x0, x0);
+    d.y0 = std::min(d.y0, y0);
+    d.x1 = std::max(d.x1, x1);
+    d.y1 = std::max(d.y1, y1);
+}
+
+void reset_dirty_rect() noexcept {
+    const Page& pg = page();
+    g_dirty = {pg.width - 1, pg.height - 1, 0, 0};
+}
+
+}  // namespace vel
+
+namespace vel::engine {
+
+void reset() noexcept {
+    page() = Page{};
+    mask_plane() = MaskPlane{};
+    texture_storage().reset();
+    paint_layer_record() = LayerRecord{};
+    dirty_rect() = DirtyRect{};
+}
+
+}  // namespace vel::engine
