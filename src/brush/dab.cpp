@@ -12,8 +12,9 @@
 #include "brush/random.h"
 #include "brush/texture.h"
 #include "brush/tool_settings.h"
+#include "engine/dirty_rect.h"
+#include "engine/mask_plane.h"
 #include "engine/page_ops.h"
-#include "brush/page_marks.h"
 #include "platform/cpu.h"
 
 namespace vel::brush {
@@ -316,7 +317,7 @@ void start_colour(const ToolSettings& s, int64_t* c0) {
 }
 
 void widen_rectangles(const DabRect& r, LayerRecord* paint) {
-    history::widen_dirty(r.x0, r.y0, r.x1, r.y1);
+    widen_dirty(r.x0, r.y0, r.x1, r.y1);
     if (paint) widen_paint_rect(*paint, r.x0, r.y0, r.x1, r.y1);
 }
 
@@ -355,7 +356,7 @@ bool make_dab(Dab& dab, ToolSettings& s, int32_t x, int32_t y) {
     dab.shape = bp.shape.data();
     dab.blend = bp.blend_buffer.px();
     dab.texture = texture_plane();
-    dab.mask = mask::active_plane();
+    dab.mask = active_mask();
     dab.page_w = static_cast<size_t>(page().width);
     const Page& pg = page();
     dab.may_write_alpha =

@@ -4,7 +4,8 @@
 #include "brush/dab.h"
 #include "brush/dab_internal.h"
 #include "brush/texture.h"
-#include "brush/page_marks.h"
+#include "engine/dirty_rect.h"
+#include "engine/mask_plane.h"
 
 namespace vel::brush {
 
@@ -13,7 +14,7 @@ using namespace dab_detail;
 void draw_dab_mask(int32_t x, int32_t y) {
     ToolSettings& s = settings();
     BrushPlanes& bp = planes();
-    uint16_t* mask = mask::state().plane.data();
+    uint16_t* mask = mask_plane().plane.data();
     if (!mask || !bp.shape || page().pixel_count() == 0) return;
     RandomGenerator& gen = random_state().generator;
     // Dark paint opens the mask, light paint protects it.
@@ -32,7 +33,7 @@ void draw_dab_mask(int32_t x, int32_t y) {
     dab.p = s.primary_strength;
     const int64_t P = dab.p > 0 ? dab.p * dv : 0;
     dab.rect = dab_rect(x, y, dab.N);
-    history::widen_dirty(dab.rect.x0, dab.rect.y0, dab.rect.x1, dab.rect.y1);
+    widen_dirty(dab.rect.x0, dab.rect.y0, dab.rect.x1, dab.rect.y1);
     dab.carried = s.blend_strength != 0 && !s.blend_suppressed && bp.blend_buffer.has_pixels();
     dab.rotate = s.rotate_mode == 1;
     dab.grit = s.grit_size != 0 && bp.grit_position != nullptr;
