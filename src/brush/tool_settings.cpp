@@ -215,7 +215,7 @@ void set_tool(const ToolArguments& a) {
     s.shape_invert = static_cast<uint8_t>(a.shape_invert);
     s.reserved_b = static_cast<uint8_t>(a.reserved_b);
     s.shape_rotation = a.shape_rotation;
-    s.mix_mode = kNormalMixMode;
+    s.mix_mode = kMixNormal;
     if (s.grit_size != 0) build_procedural_grit();
     const char* grit_file = a.grit_file ? a.grit_file : "";
     if (grit_file[0] != '\0' && grit_file[1] != '\0') build_grit_from_file(grit_file);

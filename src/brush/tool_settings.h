@@ -7,11 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include "brush/dab_mix_modes.h"
+
 namespace vel::brush {
 
 constexpr int kScaleTableSize = 1000;
 constexpr int kMaxBrushSide = 999;
-constexpr int32_t kNormalMixMode = 32;
 
 struct ToolSettings {
     // Paint colour (RGBA64) and the four bank colours, stored channel by channel.

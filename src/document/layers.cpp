@@ -77,7 +77,7 @@ void set_layer_options(int n, int visible, int alpha_lock, int opacity_percent, 
     if (name && strnlen(name, kModeNameSize) < static_cast<size_t>(kModeNameSize))
         std::strcpy(layer.mode_name, name);
     layer.mode = compose::blend_code_for_name(name);
-    if (name && layer.mode == 0 && std::strcmp(name, "Normal") != 0)
+    if (name && layer.mode == compose::kNormal && std::strcmp(name, "Normal") != 0)
         frame::refuse("unknown blend mode name \"%.60s\": the layer blends as \"Normal\"", name);
     engine::recompute_top_layer();
     if (n != pg.current_number && layer.visible && layer.mode == compose::kTexturize3)
