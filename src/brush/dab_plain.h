@@ -4,6 +4,7 @@
 // columns are consecutive. Both give exactly the general loop's integer results.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vel::brush {
@@ -56,6 +57,19 @@ struct PlainRow {
     const int32_t* cols;
     int32_t n;
 };
+
+// The part of a consecutive-column row from pixel j on: what a vector row hands to the
+// baseline kernel when fewer than one vector step of pixels are left.
+inline PlainRow row_tail(const PlainRow& row, int32_t j) {
+    PlainRow tail = row;
+    tail.px += static_cast<size_t>(j) * 4;
+    tail.shape += j;
+    if (tail.grit) tail.grit += j;
+    if (tail.tex) tail.tex += j;
+    if (tail.msk) tail.msk += j;
+    tail.n = row.n - j;
+    return tail;
+}
 
 void plain_row_baseline(const PlainConstants& c, const PlainRow& row);
 

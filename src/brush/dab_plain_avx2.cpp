@@ -175,14 +175,7 @@ VEL_AVX2 void plain_lanes_avx2(const PlainConstants& c, const PlainRow& row) {
         blend8(c, row.px + static_cast<size_t>(j) * 4, v);
     }
     if (j < row.n) {
-        PlainRow tail = row;
-        tail.px += static_cast<size_t>(j) * 4;
-        tail.shape += j;
-        if (tail.grit) tail.grit += j;
-        if (tail.tex) tail.tex += j;
-        if (tail.msk) tail.msk += j;
-        tail.n = row.n - j;
-        plain_row_baseline(c, tail);
+        plain_row_baseline(c, row_tail(row, j));
     }
 }
 
@@ -292,14 +285,7 @@ VEL_AVX2 void carried_lanes_avx2(const CarriedConstants& c, const PlainRow& row,
         carried8(c, row.px + static_cast<size_t>(j) * 4, cells + static_cast<size_t>(j) * 4, v);
     }
     if (j < row.n) {
-        PlainRow tail = row;
-        tail.px += static_cast<size_t>(j) * 4;
-        tail.shape += j;
-        if (tail.grit) tail.grit += j;
-        if (tail.tex) tail.tex += j;
-        if (tail.msk) tail.msk += j;
-        tail.n = row.n - j;
-        carried_row_baseline(c, tail, cells + static_cast<size_t>(j) * 4);
+        carried_row_baseline(c, row_tail(row, j), cells + static_cast<size_t>(j) * 4);
     }
 }
 

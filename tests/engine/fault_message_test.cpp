@@ -5,8 +5,6 @@
 // must catch the fault and leave exactly its message as the last error.
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,38 +12,14 @@
 #include <filesystem>
 #include <string>
 
+#include "child_process.h"
 #include "imaging/picture_io.h"
 #include "platform/system.h"
 #include "velcore.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELCORE_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELCORE_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs `body` in a child process; returns its exit status, or -1 if it did not exit.
-template <class F>
-int run_in_child(F body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body());
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool limit_address_space(uint64_t extra) {
-    const vel::platform::MemoryStatus status = vel::platform::memory_status();
-    const uint64_t used = status.total_virtual - status.avail_virtual;
-    rlimit limit{used + extra, used + extra};
-    return setrlimit(RLIMIT_AS, &limit) == 0;
-}
 
 // A 999 x 999 grey picture for the shape cases.
 std::string shape_file() {
