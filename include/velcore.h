@@ -1038,6 +1038,45 @@ VEL_API int32_t VEL_SaveImageBrush(const char* fileName);
  *  340 work with. Result: 1, or 0 when layer n is missing. */
 VEL_API int32_t VEL_CreateBlobFromImage(int32_t n, int32_t mode);
 
+/* ---- Processing buffers ---------------------------------------------------------------
+ * Image processing works on four page-sized 8-bit buffers: the RGBA32 source and
+ * destination and the RGB24 source and destination. They are valid for the page size in
+ * force when they were made: VEL_CreateImage, VEL_NewSize and VEL_DeleteImage discard them,
+ * and the host makes them again before the next effect. */
+
+/** Starts the image-processing layer. The argument is ignored. Result: 1. */
+VEL_API int32_t VEL_IPLInit(int32_t ignored);
+/** Closes the image-processing layer (the buffers stay until freed or discarded). */
+VEL_API void VEL_IPLExit(void);
+/** Frees any previous RGBA32 source buffer, allocates it page-sized and fills it with the
+ *  current layer (the high byte of each channel; transparent black when the current layer
+ *  is missing or not page-sized). Nothing without a page. A fault records
+ *  "IPLAllocSrcBuffer32 Excpt". */
+VEL_API void VEL_IPLAllocSrcBuffer32(void);
+/** Refills the RGBA32 source buffer from the current layer; nothing when it is absent. */
+VEL_API void VEL_IPLUpdateSrcBuffer32(void);
+/** Copies page width x height x 4 bytes from a packed host RGBA32 buffer into the source
+ *  buffer; nothing when either is missing. */
+VEL_API void VEL_IPLSetSrcBuffer32(const uint8_t* pixels);
+/** Frees the RGBA32 source buffer; nothing when absent. A fault records
+ *  "IPLFreeSrcBuffer32 Excpt". */
+VEL_API void VEL_IPLFreeSrcBuffer32(void);
+/** Allocates the RGBA32 destination buffer (zeroed). A fault records
+ *  "IPLAllocDstBuffer32 Excpt". */
+VEL_API void VEL_IPLAllocDstBuffer32(void);
+/** Frees the RGBA32 destination buffer. A fault records "IPLFreeDstBuffer32 Excpt". */
+VEL_API void VEL_IPLFreeDstBuffer32(void);
+/** Allocates the RGB24 source buffer filled with R, G, B of the current layer. A fault
+ *  records "IPLAllocSrcBuffer24 Excpt". */
+VEL_API void VEL_IPLAllocSrcBuffer24(void);
+/** Frees the RGB24 source buffer. A fault records "IPLFreeSrcBuffer24 Excpt". */
+VEL_API void VEL_IPLFreeSrcBuffer24(void);
+/** Allocates the RGB24 destination buffer (zeroed). A fault records
+ *  "IPLAllocDstBuffer24 Excpt". */
+VEL_API void VEL_IPLAllocDstBuffer24(void);
+/** Frees the RGB24 destination buffer. A fault records "IPLFreeDstBuffer24 Excpt". */
+VEL_API void VEL_IPLFreeDstBuffer24(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -19,6 +19,7 @@ enum class Family : uint8_t {
     History,
     Tablet,
     Mask,
+    Process,
 };
 
 constexpr int kErrorDetailSize = 512;
