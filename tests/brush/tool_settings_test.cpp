@@ -196,7 +196,7 @@ TEST_F(BrushTest, LargeGritCellsStayInsideTheRandomArrays) {
     VEL_SetTool(1.0f, -5, 256, 256, 0, 0, 1, 0, 0, 0, 0, 0, 0, "", "", 0);  // refused
 }
 
-TEST_F(BrushTest, ToolStoresArgumentsAndClearsOneShotFlags) {
+TEST_F(BrushTest, ToolDerivesItsStoredValuesAndClearsOneShotFlags) {
     VEL_TempDisableBlend();
     VEL_SetMaskMakerOn();
     VEL_SetEraseModeOn();
@@ -204,19 +204,32 @@ TEST_F(BrushTest, ToolStoresArgumentsAndClearsOneShotFlags) {
     VEL_SetSize(8);
     VEL_SetTool(0.5f, 0, 1, 2, 0x1ff, 4, 6, 100, 56, 1, 9, 1, 3, nullptr, nullptr, 45);
     const auto& s = settings();
-    EXPECT_EQ(s.shape_strength, 0.5f);
-    EXPECT_EQ(s.grit_cell_threshold, 1);
-    EXPECT_EQ(s.grit_pixel_threshold, 2);
-    EXPECT_EQ(s.shape_softness, 0xff);
-    EXPECT_EQ(s.color_vary, 4);
-    EXPECT_EQ(s.drawing_length, 6);
-    EXPECT_EQ(s.blend_complement, 156);
-    EXPECT_EQ(s.primary_complement, 200);
-    EXPECT_EQ(s.blend_remix, 1);
-    EXPECT_EQ(s.shape_invert, 1);
-    EXPECT_EQ(s.shape_rotation, 45);
-    EXPECT_EQ(s.mix_mode, 32);
-    EXPECT_EQ(s.blend_suppressed + s.mask_maker + s.erase_mode, 0);
+    // Only the values the tool transforms are checked here; what they do is checked by
+    // behaviour (grit, shapes, dabs) in the tests around this one.
+    EXPECT_EQ(s.shape_softness, 0xff);      // low byte of 0x1ff
+    EXPECT_EQ(s.blend_complement, 156);     // 256 - blend strength 100
+    EXPECT_EQ(s.primary_complement, 200);   // 256 - primary strength 56
+    EXPECT_EQ(s.mix_mode, 32);              // a new tool goes back to plain painting
+    // The one-shot switches last until the next tool only.
+    EXPECT_EQ(s.blend_suppressed, 0);
+    EXPECT_EQ(s.mask_maker, 0);
+    EXPECT_EQ(s.erase_mode, 0);
+}
+
+TEST_F(BrushTest, GritPlacementMovesOnceTheDrawingLengthIsCountedDown) {
+    VEL_SetSize(8);
+    // Drawing length 3: three countdown steps keep the grit where it is, the dab after them
+    // takes a new placement.
+    VEL_SetTool(1.0f, 3, 100, 180, 0, 0, 3, 100, 0, 1, 0, 0, 0, "", "", 0);
+    const uint8_t* start = vel::brush::planes().grit_position;
+    ASSERT_NE(start, nullptr);
+    for (int step = 0; step < 3; ++step) {
+        VEL_DrawDabGrit(8, 8, 0xff00, 0, 0);
+        EXPECT_EQ(vel::brush::planes().grit_position, start) << "after " << step << " steps";
+        VEL_DecDrawingLength();
+    }
+    VEL_DrawDabGrit(8, 8, 0xff00, 0, 0);
+    EXPECT_NE(vel::brush::planes().grit_position, start);
 }
 
 TEST_F(BrushTest, SizeSetForALargerPageIsServedAtTheSmallerSide) {

@@ -73,6 +73,26 @@ TEST(FaultMessages, EachGuardedExportRecordsItsOwnMessage) {
          [](const char* file) {
              VEL_SetTool(1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "", file, 0);
          }},
+        // The page-sized 8-bit copy the compressor reads: 16 MB on a 2000 x 2000 page.
+        {"GetRGBA32Layer Excpt",
+         [](const char*) {
+             VEL_CreateImage(nullptr, 2000, 2000, 64, 0);
+             VEL_CreateLayer(1, 2000, 2000);
+         },
+         [](const char*) {
+             static uint8_t out[4096];
+             VEL_GetRGBA32LayerCompressed(out, 0, sizeof out, 1, 6);
+         }},
+        // The 8-bit copy of a 999 x 999 image brush that the writer encodes: 4 MB.
+        {"SaveImageBrush Excpt",
+         [](const char* file) {
+             VEL_CreateImage(nullptr, 1000, 1000, 999, 0);
+             VEL_LoadImageBrush(file);
+         },
+         [](const char* file) {
+             const std::string out = std::string(file) + ".saved.png";
+             VEL_SaveImageBrush(out.c_str());
+         }},
     };
     for (const FaultCase& c : cases) {
         const int status = run_in_child([&] {
