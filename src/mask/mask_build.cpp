@@ -3,17 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/dirty_rect.h"
 #include "engine/error_detail.h"
 #include "engine/host_buffer.h"
 #include "engine/mask_plane.h"
 #include "engine/page_ops.h"
-#include "imaging/color_models.h"
 #include "process/ipl_buffers.h"
 
 namespace vel::mask {
 namespace {
+
+// Pages from this many pixels keep a table of hue answers per colour.
+constexpr size_t kHueTableFrom = size_t{1} << 20;
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
 
 // The mask plane of the page, or nullptr (with a refusal) when there is no page or plane.
 uint16_t* page_mask() {
@@ -70,11 +77,13 @@ int64_t difference(int64_t a, int64_t b) {
     return a > b ? a - b : b - a;
 }
 
-double hue_of(int32_t r, int32_t g, int32_t b) {
-    double h = -1, s = 0, v = 0;
-    imaging::rgb_to_hsv(r / 255.0, g / 255.0, b / 255.0, h, s, v);
-    return h;
-}
+// Byte v as the colour models see it: v / 255.0.
+struct UnitBytes {
+    double unit[256];
+    UnitBytes() {
+        for (int v = 0; v < 256; ++v) unit[v] = v / 255.0;
+    }
+};
 
 }  // namespace
 
@@ -212,6 +221,26 @@ void from_luminance_range(const uint8_t* rgba32, int32_t r, int32_t g, int32_t b
     });
 }
 
+// The HSV hue of 8-bit R, G, B (degrees, -1 for grey), the same doubles as
+// imaging::rgb_to_hsv gives for r / 255.0, g / 255.0, b / 255.0: the same operations in the
+// same order, with the divisions by 255 looked up and the saturation left out, since the hue
+// range test runs once per pixel.
+double hue_of(uint8_t r8, uint8_t g8, uint8_t b8) noexcept {
+    static const UnitBytes bytes;
+    const double r = bytes.unit[r8], g = bytes.unit[g8], b = bytes.unit[b8];
+    const double max = std::max({r, g, b});
+    const double min = std::min({r, g, b});
+    if (max == min) return -1;
+    const double d = max - min;
+    double h;
+    if (r == max) h = (g - b) / d;
+    else if (g == max) h = (b - r) / d + 2;
+    else h = (r - g) / d + 4;
+    h *= 60;
+    if (h < 0) h += 360;
+    return h;
+}
+
 bool hue_within(double h, double reference, int64_t t) noexcept {
     const auto near = [t](double d) {
         const double whole = std::trunc(d);
@@ -225,8 +254,22 @@ void from_hue_range(const uint8_t* rgba32, int32_t r, int32_t g, int32_t b, int3
     const int64_t t = hue_limit(tolerance);
     const double reference = hue_of(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
                                     static_cast<uint8_t>(b));
+    auto near = [=](const uint8_t* p) { return hue_within(hue_of(p[0], p[1], p[2]), reference, t); };
+    // On large pages each colour's answer is kept (0 not yet known, 1 outside, 2 inside), so
+    // the hue is worked out once per colour rather than once per pixel. The table's pages
+    // are zeroed lazily by the system, so only the colours that occur cost memory.
+    const std::unique_ptr<uint8_t, FreeDeleter> known(
+        page().pixel_count() >= kHueTableFrom ? static_cast<uint8_t*>(std::calloc(1u << 24, 1))
+                                              : nullptr);
+    if (!known) {
+        select<4>(rgba32, amount_value(amount), near);
+        return;
+    }
+    uint8_t* answers = known.get();
     select<4>(rgba32, amount_value(amount), [=](const uint8_t* p) {
-        return hue_within(hue_of(p[0], p[1], p[2]), reference, t);
+        uint8_t& a = answers[p[0] | p[1] << 8 | p[2] << 16];
+        if (a == 0) a = near(p) ? 2 : 1;
+        return a == 2;
     });
 }
 

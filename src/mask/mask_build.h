@@ -68,6 +68,8 @@ void from_hue_range(const uint8_t* rgba32, int32_t r, int32_t g, int32_t b, int3
 void from_alpha_range(const uint8_t* rgba32, int32_t alpha, int32_t tolerance,
                       int32_t amount) noexcept;
 
+// The HSV hue of 8-bit R, G, B in degrees (-1 for grey), equal to imaging::rgb_to_hsv's.
+double hue_of(uint8_t r, uint8_t g, uint8_t b) noexcept;
 // The hue range test for pixel hue h and reference hue H (HSV degrees, -1 for grey) and a
 // limit of t degrees: trunc(h - H), trunc(h - (H - 360)) or trunc(h - 360 - H) within -t..t.
 bool hue_within(double h, double reference, int64_t t) noexcept;

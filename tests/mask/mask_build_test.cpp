@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/error_detail.h"
+#include "imaging/color_models.h"
 #include "mask/mask_build.h"
 #include "mask_fixture.h"
 
@@ -368,6 +369,55 @@ TEST_F(MaskBuild, MaskChangesAreUndoneByTheHostsSavedStep) {
     VEL_SaveUndoBuffer(1, 1);
     VEL_Undo();
     EXPECT_EQ(mask_copy(), std::vector<uint16_t>(kW * kH, 65535));
+}
+
+}  // namespace
+
+namespace {
+
+// The mask's hue is the colour models' HSV hue, double for double, on a sample of colours
+// that covers every ordering of the channels, ties and greys.
+TEST(MaskHue, EqualsTheColourModelsHue) {
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 7) {
+                double h = -1, s = 0, v = 0;
+                vel::imaging::rgb_to_hsv(r / 255.0, g / 255.0, b / 255.0, h, s, v);
+                ASSERT_EQ(vel::mask::hue_of(uint8_t(r), uint8_t(g), uint8_t(b)), h)
+                    << r << " " << g << " " << b;
+            }
+}
+
+}  // namespace
+
+namespace {
+
+// Large pages remember each colour's answer: the mask must be the one the per-pixel test
+// gives, whatever order the colours come in.
+TEST(MaskHue, LargePagesGiveThePerPixelAnswer) {
+    constexpr int w = 1024, h = 1024;
+    VEL_CreateImage(nullptr, w, h, 32, 0);
+    std::vector<uint8_t> picture(static_cast<size_t>(w) * h * 4);
+    uint32_t s = 99;
+    for (size_t i = 0; i < picture.size(); i += 4) {
+        s = s * 1664525u + 1013904223u;
+        picture[i] = uint8_t(s >> 24), picture[i + 1] = uint8_t(s >> 16 & 0x1f),
+        picture[i + 2] = uint8_t(s >> 8 & 0x1f);
+    }
+    VEL_CreateMaskFromRGBAImageHueRange(picture.data(), 255, 0, 0, 7, 255);
+    const double reference = vel::mask::hue_of(255, 0, 0);
+    size_t wrong = 0, selected = 0;
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+        const uint8_t* p = &picture[i * 4];
+        const bool near = vel::mask::hue_within(vel::mask::hue_of(p[0], p[1], p[2]), reference, 12);
+        selected += near;
+        wrong += (vel::mask_values()[i] == 0) != near;
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(selected, 0u);
+    EXPECT_LT(selected, static_cast<size_t>(w) * h);
+    VEL_DeleteImage();
+    reset_subsystems();
 }
 
 }  // namespace
