@@ -825,8 +825,8 @@ VEL_API void VEL_ColorRGBA32FromFloodMask(uint8_t* rgba, const uint8_t* flags, i
  *  opaque), "Paint Alpha Non-Connected" (every pixel whose alpha lies within f / 500
  *  percent of the seed's becomes the fill colour, opaque). The seed colour is the colour
  *  query's (a transparent pixel reads as white). Erased pixels keep a key colour no pixel
- *  had. A seed outside the page or another mode name does nothing. A fault records
- *  "IPLFloodFill Excpt". */
+ *  had. A seed outside the page, a current layer that is not page-sized or another mode
+ *  name does nothing. A fault records "IPLFloodFill Excpt". */
 VEL_API void VEL_IPLFloodFill(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y,
                               int32_t tolerance, const char* modeName);
 /** Magic wand from seed (x, y): selects in the mask with the amount for `amount` percent
@@ -835,7 +835,8 @@ VEL_API void VEL_IPLFloodFill(int32_t r, int32_t g, int32_t b, int32_t x, int32_
  *  Range", "Hue Range" (the range builders above with the seed colour and f / 500 percent),
  *  "Alpha Connected" (layers above 1: the region of similar alpha), "Alpha Non-connected"
  *  (alpha within f / 500 percent of the seed's). A seed outside the page (negative
- *  included) or another mode name does nothing. A fault records "IPLMaskWand Excpt". */
+ *  included), a current layer that is not page-sized or another mode name does nothing. A
+ *  fault records "IPLMaskWand Excpt". */
 VEL_API void VEL_IPLMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t amount,
                              const char* modeName);
 /** Rectangle selection: the pixels between the corners (any order, edges included, cut

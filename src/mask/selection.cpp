@@ -8,12 +8,14 @@
 #include "engine/dirty_rect.h"
 #include "engine/error_detail.h"
 #include "engine/page.h"
+#include "engine/page_ops.h"
 #include "engine/plane.h"
 #include "engine/transfer.h"
 #include "imaging/convert.h"
 #include "imaging/region.h"
 #include "mask/mask_build.h"
 #include "process/ipl_buffers.h"
+#include "process/write_back.h"
 
 namespace vel::mask {
 namespace {
@@ -81,8 +83,15 @@ void key_bytes(uint32_t key, int32_t& r, int32_t& g, int32_t& b) {
 // The buffer back into the current layer through the mask and texture.
 void load_back(const uint8_t* pixels) {
     const Page& pg = page();
-    engine::load_rgba32(pixels, pg.width * 4, 1);
+    process::write_back_replace(pixels);
     widen_dirty(0, 0, pg.width - 1, pg.height - 1);
+}
+
+// The tools read and write the current layer as a page-sized picture: a layer of another
+// size (after a page resize, before the layers are made again) is refused rather than
+// filled from the blank copy that stands in for it.
+bool tool_can_run(int32_t x, int32_t y) {
+    return host_page_exists() && seed_on_page(x, y) && engine::host_page_current() != nullptr;
 }
 
 // The colour-match flag plane of the current layer's alpha from the seed: the alpha as a
@@ -166,7 +175,7 @@ int32_t amount_from_percent(int32_t d) noexcept {
 
 void flood_fill(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t f,
                 const char* mode) {
-    if (!host_page_exists() || !seed_on_page(x, y)) return;
+    if (!tool_can_run(x, y)) return;
     const SourceBuffer source;
     uint8_t* pixels = source.pixels();
     if (!pixels || !mode) return;
@@ -199,7 +208,7 @@ void flood_fill(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y, int32_t f
 }
 
 void wand(int32_t x, int32_t y, int32_t f, int32_t d, const char* mode) {
-    if (!host_page_exists() || !seed_on_page(x, y)) return;
+    if (!tool_can_run(x, y)) return;
     const SourceBuffer source;
     uint8_t* pixels = source.pixels();
     if (!pixels || !mode) return;

@@ -408,3 +408,24 @@ TEST(SelectionMaze, ASpiralThroughTheWholePageIsFilled) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a page resize the layers keep their old size until the host makes them again; the
+// tools refuse such a layer rather than fill it from a blank copy.
+TEST_F(Selection, LayersOfAnotherSizeAreRefused) {
+    load_corner_picture();
+    VEL_DeleteLayer(2);
+    VEL_CreateLayer(2, kW - 3, kH + 5);
+    VEL_SetLayer(2);
+    std::vector<uint16_t> before(static_cast<size_t>(kW - 3) * (kH + 5) * 4);
+    std::memcpy(before.data(), vel::page().current->px(), before.size() * 2);
+    VEL_IPLFloodFill(10, 250, 10, 0, 0, 50000, "Paint Connected");
+    EXPECT_NE(std::string(VEL_GetLastErrorDetail()), "");
+    VEL_IPLMaskWand(0, 0, 50000, 100, "Connected");
+    EXPECT_NE(std::string(VEL_GetLastErrorDetail()), "");
+    EXPECT_EQ(0, std::memcmp(before.data(), vel::page().current->px(), before.size() * 2));
+    EXPECT_EQ(mask_copy(), std::vector<uint16_t>(kW * kH, 65535));
+}
+
+}  // namespace
