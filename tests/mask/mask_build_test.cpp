@@ -232,6 +232,15 @@ TEST_F(MaskBuild, RangeBuildersAcceptUpToTheLimitAndNotOneMore) {
                   VEL_CreateMaskFromRGBAImageAlphaRange(picture.data(), 100, -1, 255);
               }),
               "....");
+    // Tolerance 50 gives T = trunc(128.0) = 128: alpha 128 is in, 129 out.
+    put(0, 0, 0, 0, 128);
+    put(1, 0, 0, 0, 129);
+    put(2, 0, 0, 0, 0);
+    put(3, 0, 0, 0, 255);
+    EXPECT_EQ(selected([&] {
+                  VEL_CreateMaskFromRGBAImageAlphaRange(picture.data(), 0, 50, 255);
+              }),
+              "#.#.");
 }
 
 TEST(MaskHue, TheThreeTestsMakeTheDistanceCircular) {
