@@ -77,7 +77,15 @@ void walk_region(const ImageView& image, uint8_t* taken, ptrdiff_t taken_stride,
             const uint8_t* row = image.row(ny);
             const uint8_t* trow = taken + static_cast<ptrdiff_t>(ny) * taken_stride;
             for (int x = s.left; x <= s.right;) {
-                if (!open(row, trow, x)) {
+                if (trow[x] != 0) {
+                    // A run already taken (often the row the span grew from): skip to its
+                    // end at once.
+                    const void* free_byte =
+                        std::memchr(trow + x, 0, static_cast<size_t>(s.right - x + 1));
+                    if (!free_byte) break;
+                    x = static_cast<int>(static_cast<const uint8_t*>(free_byte) - trow);
+                }
+                if (!similar(row + static_cast<ptrdiff_t>(x) * kBpp)) {
                     ++x;
                     continue;
                 }
