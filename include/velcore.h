@@ -729,6 +729,130 @@ VEL_API void VEL_DisplayMask(int32_t flag);
 VEL_API void VEL_SetMaskOptions(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2,
                                 int32_t b2, int32_t full);
 
+/* ---- Masks and selection ------------------------------------------------------------------
+ * Building, converting and applying the mask, and the selection and fill tools. The mask
+ * value m is 65535 open, 0 protected. A selection amount a (0..255, taken modulo 256)
+ * writes (255 - a) x 256: a = 0 gives 0xff00 (open), a = 255 gives 0 (protected). Host
+ * pictures are page-sized with packed rows unless a row pitch is given; a null picture or
+ * a missing page does nothing (VEL_GetLastErrorDetail says why). The builders change only
+ * the pixels they select, so repeated calls add to the selection; VEL_ClearMask starts a
+ * new one. Range tolerances are percentages: T = trunc(tolerance x 2.56) (100 accepts
+ * every byte). Every mask change widens the dirty rectangle over the page, so
+ * VEL_SaveUndoBuffer(…, 1) afterwards makes it undoable.
+ *
+ * The fill and wand tools work on an 8-bit copy of the current layer. Their tolerance f is
+ * in 1/500 percent (0..50000; negative counts as 0, larger as 50000). Region finding uses
+ * t = trunc(f x 0.00002 x 195075) on the squared RGB distance (dR^2 + dG^2 + dB^2, 0..195075,
+ * alpha not compared): a pixel is similar to the seed when its distance is at most t.
+ * Regions join through the four edge neighbours (never diagonally). The range modes use
+ * the percentage f / 500. Amount percentages d (limited to 0..100) become a = trunc(d x
+ * 2.559). Mode names are compared exactly, case included. */
+
+/** Every mask value from a 16-bit colour (as the paint colour): 65535 when (r + g + b) / 3
+ *  < 256, else 0xff00 - (r + g + b) / 3 (0 from 0xff00 up). (0, 0, 0) opens all. */
+VEL_API void VEL_ClearMask(int32_t r, int32_t g, int32_t b);
+/** Every mask value m becomes 65535 - m. */
+VEL_API void VEL_InvertMask(void);
+/** Writes the mask as an RGB24 grey picture of the page (rows rowBytes apart): every
+ *  pixel's three bytes 255 - (m >> 8), so open is black and protected white. */
+VEL_API void VEL_SaveMask(uint8_t* buffer, int32_t rowBytes);
+/** Reads an RGB24 mask picture of width x height pixels (rows rowBytes apart; cut to the
+ *  page) into the mask: g = (R + G + B) / 3, m = 65535 where g = 0, else 0xff00 - g x 256.
+ *  A save followed by a load keeps only each value's high byte (0xff00 up: 65535). */
+VEL_API void VEL_LoadMask(const uint8_t* buffer, int32_t rowBytes, int32_t width,
+                          int32_t height);
+/** The current layer (page-sized) becomes the grey picture of the mask: R = G = B =
+ *  min(65535 - m, 0xff00), A = 65535. */
+VEL_API void VEL_CreateImageFromMask(void);
+/** The current layer's (page-sized) alpha becomes the mask value; colours stay. */
+VEL_API void VEL_CreateAlphaFromMask(void);
+/** The mask from the current layer's (page-sized) brightness L = (R + G + B) / 3: m = 0
+ *  where L >= 65281, 65535 where L < 256, else 0xff00 - L. */
+VEL_API void VEL_CreateMaskFromImage(void);
+/** The mask becomes the current layer's (page-sized) alpha. */
+VEL_API void VEL_CreateMaskFromAlpha(void);
+/** Where any of the four bytes of the page-sized RGBA32 pictures a and b differ, the mask
+ *  becomes the low 16 bits of value. */
+VEL_API void VEL_CreateMaskFromDiff_RGBA32(const uint8_t* a, const uint8_t* b, int32_t value);
+/** Selects (with amount) the pixels of a page-sized RGBA32 picture whose R, G, B bytes
+ *  equal r, g, b exactly. */
+VEL_API void VEL_CreateMaskFromRGBAImageColor(const uint8_t* rgba, int32_t r, int32_t g,
+                                              int32_t b, int32_t amount);
+/** The same for a page-sized RGB24 picture. */
+VEL_API void VEL_CreateMaskFromRGB24ImageColor(const uint8_t* rgb, int32_t r, int32_t g,
+                                               int32_t b, int32_t amount);
+/** Selects (with amount) the page pixels whose byte in the page-sized flag plane (one byte
+ *  a pixel) is 1. */
+VEL_API void VEL_CreateMaskFromFloodMask(const uint8_t* flags, int32_t amount);
+/** Selects the pixels of a page-sized RGBA32 picture with |R - r|, |G - g| and |B - b|
+ *  all at most T (tolerance a percentage). */
+VEL_API void VEL_CreateMaskFromRGBAImageColorRange(const uint8_t* rgba, int32_t r, int32_t g,
+                                                   int32_t b, int32_t tolerance, int32_t amount);
+/** Selects the pixels of a page-sized RGBA32 picture with |(R + G + B) / 3 - (r + g + b) /
+ *  3| at most T. */
+VEL_API void VEL_CreateMaskFromRGBAImageLuminanceRange(const uint8_t* rgba, int32_t r,
+                                                       int32_t g, int32_t b, int32_t tolerance,
+                                                       int32_t amount);
+/** Selects the pixels of a page-sized RGBA32 picture whose HSV hue h (degrees, -1 for grey)
+ *  is near the hue H of (r, g, b): with T = trunc(tolerance x 1.8) degrees, trunc(h - H),
+ *  trunc(h - (H - 360)) or trunc(h - 360 - H) lies within -T..T (a circular distance). */
+VEL_API void VEL_CreateMaskFromRGBAImageHueRange(const uint8_t* rgba, int32_t r, int32_t g,
+                                                 int32_t b, int32_t tolerance, int32_t amount);
+/** Selects the pixels of a page-sized RGBA32 picture with |A - alpha| at most T. */
+VEL_API void VEL_CreateMaskFromRGBAImageAlphaRange(const uint8_t* rgba, int32_t alpha,
+                                                   int32_t tolerance, int32_t amount);
+/** Every alpha byte of a page-sized RGBA32 picture becomes ((m >> 8) x A) >> 8, whether or
+ *  not the mask is enabled. */
+VEL_API void VEL_ApplyMaskToAlpha_RGBA32(uint8_t* rgba);
+/** The same on the RGBA32 processing source buffer, when it exists and the mask is
+ *  enabled. */
+VEL_API void VEL_ApplyMaskToAlpha_IPLSrcRGBA(void);
+/** Every pixel of a page-sized RGBA32 picture with |A - alpha| at most T becomes the bytes
+ *  (r, g, b, a). */
+VEL_API void VEL_ReplaceFromRGBAImageAlphaRange(uint8_t* rgba, int32_t alpha, int32_t tolerance,
+                                                int32_t r, int32_t g, int32_t b, int32_t a);
+/** Every pixel of a page-sized RGBA32 picture whose byte in the page-sized flag plane is 1
+ *  becomes the bytes (r, g, b, a). */
+VEL_API void VEL_ColorRGBA32FromFloodMask(uint8_t* rgba, const uint8_t* flags, int32_t r,
+                                          int32_t g, int32_t b, int32_t a);
+/** Flood fill of the current layer from seed (x, y) in the fill colour (bytes r, g, b),
+ *  loaded back through the mask and texture. Modes: "Paint Non-connected" (every pixel
+ *  similar to the seed colour takes the fill colour; alpha stays), "Erase Non-connected"
+ *  (those pixels become transparent; on layer 1 it paints), "Paint Connected" (the seed's
+ *  connected similar region becomes the fill colour, opaque), "Erase Connected" (that
+ *  region becomes transparent; on layer 1 it paints), "Paint Alpha Connected" (layers
+ *  above 1: the region of similar alpha connected to the seed becomes the fill colour,
+ *  opaque), "Paint Alpha Non-Connected" (every pixel whose alpha lies within f / 500
+ *  percent of the seed's becomes the fill colour, opaque). The seed colour is the colour
+ *  query's (a transparent pixel reads as white). Erased pixels keep a key colour no pixel
+ *  had. A seed outside the page, a current layer that is not page-sized or another mode
+ *  name does nothing. A fault records "IPLFloodFill Excpt". */
+VEL_API void VEL_IPLFloodFill(int32_t r, int32_t g, int32_t b, int32_t x, int32_t y,
+                              int32_t tolerance, const char* modeName);
+/** Magic wand from seed (x, y): selects in the mask with the amount for `amount` percent
+ *  (100: protected 0, 0: 0xff00). Modes: "Non-connected" (pixels similar to the seed colour),
+ *  "Connected" (the similar region connected to the seed), "Color Range", "Luminance
+ *  Range", "Hue Range" (the range builders above with the seed colour and f / 500 percent),
+ *  "Alpha Connected" (layers above 1: the region of similar alpha), "Alpha Non-connected"
+ *  (alpha within f / 500 percent of the seed's). A seed outside the page (negative
+ *  included), a current layer that is not page-sized or another mode name does nothing. A
+ *  fault records "IPLMaskWand Excpt". */
+VEL_API void VEL_IPLMaskWand(int32_t x, int32_t y, int32_t tolerance, int32_t amount,
+                             const char* modeName);
+/** Rectangle selection: the pixels between the corners (any order, edges included, cut
+ *  to the page) get the mask value for `amount` percent (grey e = trunc(amount x 2.559):
+ *  65535 when e = 0, else (255 - e) x 256). The whole mask passes through its 8-bit
+ *  picture: every other value keeps only its high byte (from 0xff00 up: 65535). A fault
+ *  records "IPLMaskRectangle Excpt". */
+VEL_API void VEL_IPLMaskRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                  int32_t amount);
+/** Ellipse selection in the bounding box of the corners (any order): radii (max - min) / 2,
+ *  each at least 2, centre (min + radius); the filled ellipse's pixels (centre distance
+ *  within the radii) get the value as for VEL_IPLMaskRectangle, and the rest of the mask
+ *  is quantised the same way. A fault records "IPLMaskEllipse Excpt". */
+VEL_API void VEL_IPLMaskEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                int32_t amount);
+
 /* ---- Brush: tool settings -----------------------------------------------------------------
  * Process-wide settings that every dab reads, zero at load. No setter checks ranges;
  * values outside the ranges given are stored as they are. Grit and brush shape need a

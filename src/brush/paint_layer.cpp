@@ -6,6 +6,7 @@
 
 #include "brush/brush_planes.h"
 #include "engine/page_ops.h"
+#include "imaging/region.h"
 
 namespace vel::brush {
 namespace {
@@ -145,11 +146,12 @@ void set_color_alpha_rgba(uint8_t* buffer, int32_t width, int32_t height, int32_
 
 void set_alpha_from_color(uint8_t* buffer, int32_t r, int32_t g, int32_t b) {
     if (!buffer || !host_page_exists()) return;
-    const size_t count = page().pixel_count();
-    const uint8_t cr = static_cast<uint8_t>(r), cg = static_cast<uint8_t>(g),
-                  cb = static_cast<uint8_t>(b);
-    for (size_t i = 0; i < count; ++i, buffer += 4)
-        if (buffer[0] == cr && buffer[1] == cg && buffer[2] == cb) buffer[3] = 0;
+    const Page& pg = page();
+    const uint32_t colour = (static_cast<uint32_t>(r) & 0xff) |
+                            (static_cast<uint32_t>(g) & 0xff) << 8 |
+                            (static_cast<uint32_t>(b) & 0xff) << 16;
+    imaging::set_alpha_of_colour({buffer, pg.width, pg.height, 4, ptrdiff_t{pg.width} * 4},
+                                 colour, 0);
 }
 
 }  // namespace vel::brush

@@ -21,7 +21,7 @@ namespace velpaint {
 namespace {
 
 constexpr int kW = 640, kH = 400, kMaxBrush = 128;
-constexpr int kTools = 8;  // the strokes paint() makes, one progress step each
+constexpr int kTools = 10;  // the tools paint() uses, one progress step each
 constexpr double kPi = 3.14159265358979;
 
 struct Point {
@@ -266,6 +266,32 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette, P
         }
         VEL_DeleteLayer(4);
     }
+
+    // Flood fill: the white background, all of it connected, becomes a pale sky.
+    progress.step("flood fill");
+    VEL_SetLayer(1);
+    VEL_IPLFloodFill(226, 236, 246, 4, 4, 0, "Paint Connected");
+    VEL_SaveUndoBuffer(1, 0);
+
+    // Magic wand: the transparent pixels of the first painting layer are selected at full
+    // amount, which protects them, so a broad glaze lands only on the paint already there.
+    progress.step("magic wand");
+    VEL_SetLayer(2);
+    VEL_ClearMask(0, 0, 0);
+    VEL_IPLMaskWand(0, kH - 1, 0, 100, "Alpha Non-connected");
+    VEL_SaveUndoBuffer(0, 1);
+    set_tool(70, 255, 0, 256, 0, 0);
+    VEL_SetAlpha(45);
+    stroke(along(
+               [](double t, double& x, double& y) {
+                   x = 20 + 600 * t;
+                   y = 220 + 60 * std::sin(t * 2 * kPi);
+               },
+               10),
+           250, 235, 120);
+    VEL_SetAlpha(100);
+    VEL_ClearMask(0, 0, 0);
+    VEL_SaveUndoBuffer(0, 1);
 }
 
 // A whole number from 0 to 4294967295, digits only.
@@ -336,10 +362,11 @@ std::string demo_help() {
 const CommandRegistration demo_command(
     {"demo",
      "paint a page stroke by stroke and save the flattened picture",
-     "Paints a 640 x 400 page through the engine's exports with eight tools (soft and hard\n"
+     "Paints a 640 x 400 page through the engine's exports with ten tools (soft and hard\n"
      "round brushes, a picture brush shape, smudge, eraser, a paint layer with a blend mode,\n"
-     "an image brush and a textured stroke), merges it and writes the flattened picture in\n"
-     "the format that OUT's extension names. The same seed gives the same bytes.",
+     "an image brush, a textured stroke, a flood fill and a glaze through a magic-wand\n"
+     "selection), merges it and writes the flattened picture in the format that OUT's\n"
+     "extension names. The same seed gives the same bytes.",
      {{"OUT", "the file to write (default velpaint-demo.png); its extension names the format",
        true}},
      {{"--seed", "N", "the random seed, a whole number from 0 to 4294967295 (default 1)"}},
