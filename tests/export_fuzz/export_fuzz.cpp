@@ -103,6 +103,9 @@ Ctx::Ctx(uint64_t seed, Hazards hazards, std::string temp_dir)
         if (const char* n = vel::compose::blend_name_for_code(code)) modes_.emplace_back(n);
     modes_.insert(modes_.end(), {"", "normal", "Normal ", std::string(49, 'M'),
                                  std::string(50, 'M'), std::string(400, 'M')});
+    // Resize filter and canvas anchor names, exact and nearly so.
+    modes_.insert(modes_.end(), {"Lanczos3", "lanczos3", "Area Average", "Box", "Bicubic ",
+                                 "MC", "BR", "TL", "mc"});
     texts_ = {"", "x", std::string(510, 't'), std::string(511, 't'), std::string(512, 't'),
               std::string(1023, 'd'), std::string(1024, 'd'), std::string(4000, 'q'),
               "\xff\xfe\x01%s%n"};
