@@ -73,20 +73,25 @@ void rebuild_layers(int new_width, int new_height, Compute&& compute) {
                           new_width, new_height);
             continue;
         }
-        Plane<uint16_t> fresh;
-        if (!allocate_layer_pixels(fresh, new_values)) {
-            frame::refuse("not enough memory for layer %d at %d x %d: it keeps its old size "
-                          "and pixels",
-                          n, new_width, new_height);
-            continue;
+        // The old pixels are in the scratch buffer now, so a block of exactly the new size
+        // (a quarter turn, a resize to the same size) is simply reused; any other size
+        // gets a new block, and the old one goes only once that exists.
+        if (layer->pixels.size() != new_values) {
+            Plane<uint16_t> fresh;
+            if (!allocate_layer_pixels(fresh, new_values)) {
+                frame::refuse("not enough memory for layer %d at %d x %d: it keeps its old "
+                              "size and pixels",
+                              n, new_width, new_height);
+                continue;
+            }
+            layer->pixels = std::move(fresh);
         }
         // The whole new picture, without mask or texture and regardless of the alpha lock
         // (which stays set on the layer for later loads).
         const size_t stride = static_cast<size_t>(new_width) * 4;
         for (int row = 0; row < new_height; ++row)
-            engine::row_rgba32_to_rgba64(fresh.data() + static_cast<size_t>(row) * stride,
+            engine::row_rgba32_to_rgba64(layer->px() + static_cast<size_t>(row) * stride,
                                          new_view.row(row), static_cast<size_t>(new_width));
-        layer->pixels = std::move(fresh);
         layer->width = new_width;
         layer->height = new_height;
         layer->stride = new_width * 4;

@@ -8,7 +8,6 @@
 #include "engine/error_detail.h"
 #include "engine/page.h"
 #include "engine/pixel_rows.h"
-#include "engine/transfer.h"
 #include "imaging/geometry.h"
 #include "imaging/warp_offset.h"
 #include "process/ipl_buffers.h"
@@ -71,28 +70,45 @@ bool anchor_known(const char* anchor) noexcept {
 }
 
 bool flip_layers(bool horizontal) noexcept {
-    // One scratch buffer, as large as the largest layer.
-    size_t largest = 0;
+    // Two rows of scratch, as wide as the widest layer: the flip works row by row (a row
+    // mirrored in place, or two rows exchanged), so every layer is read once and written
+    // once while the scratch stays in cache.
+    int widest = 0;
     for (int n = 1; n < kLayerSlots; ++n)
-        if (const LayerRecord* layer = layer_if_present(n))
-            largest = std::max(largest, static_cast<size_t>(layer->width) *
-                                            static_cast<size_t>(layer->height) * 4);
-    if (largest == 0) return true;
+        if (const LayerRecord* layer = layer_if_present(n)) widest = std::max(widest, layer->width);
+    if (widest == 0) return true;
     Plane<uint8_t> scratch;
-    if (!scratch.allocate(largest)) {
-        frame::refuse("no memory for the flip's scratch buffer (%zu MiB)", largest >> 20);
+    if (!scratch.allocate(static_cast<size_t>(widest) * 8)) {
+        frame::refuse("no memory for the flip's scratch rows");
         return false;
     }
+    uint8_t* const first = scratch.data();
+    uint8_t* const second = first + static_cast<size_t>(widest) * 4;
     for (int n = 1; n < kLayerSlots; ++n) {
         LayerRecord* layer = layer_if_present(n);
         if (!layer) continue;
         const int w = layer->width, h = layer->height;
-        const imaging::ImageView view{scratch.data(), w, h, 4, static_cast<ptrdiff_t>(w) * 4};
-        for (int row = 0; row < h; ++row)
-            engine::row_rgba64_to_rgba32(view.row(row), layer->at(0, row), static_cast<size_t>(w));
-        if (!(horizontal ? imaging::flip_horizontal(view) : imaging::flip_vertical(view))) continue;
+        const auto count = static_cast<size_t>(w);
         // Loaded back without mask; the layer's alpha lock keeps its alpha.
-        engine::load_rgba32_layer(view.data, w * 4, n, 0, 0, w, h, 0);
+        const auto store = layer->alpha_lock ? engine::row_rgba32_colors_to_rgba64
+                                             : engine::row_rgba32_to_rgba64;
+        if (horizontal) {
+            const imaging::ImageView row{first, w, 1, 4, static_cast<ptrdiff_t>(w) * 4};
+            for (int y = 0; y < h; ++y) {
+                engine::row_rgba64_to_rgba32(first, layer->at(0, y), count);
+                imaging::flip_horizontal(row);
+                store(layer->at(0, y), first, count);
+            }
+            continue;
+        }
+        // Rows y and h - 1 - y exchanged; a middle row goes through 8 bits like the rest.
+        for (int y = 0; y <= (h - 1) / 2; ++y) {
+            const int mirror = h - 1 - y;
+            engine::row_rgba64_to_rgba32(first, layer->at(0, y), count);
+            engine::row_rgba64_to_rgba32(second, layer->at(0, mirror), count);
+            store(layer->at(0, y), second, count);
+            store(layer->at(0, mirror), first, count);
+        }
     }
     return true;
 }

@@ -26,7 +26,7 @@ bool anchor_known(const char* anchor) noexcept;
 // Mirrors every layer from 1 up (left-right when `horizontal`, else top-bottom) through
 // 8 bits per channel (the low bytes become 0). Each layer keeps its size and options; a
 // layer with the alpha lock gets its colours mirrored and keeps its alpha where it was.
-// Layer 0 is not touched. False when the one scratch buffer could not be had (no layer
+// Layer 0 is not touched. False when the two scratch rows could not be had (no layer
 // changed).
 bool flip_layers(bool horizontal) noexcept;
 
