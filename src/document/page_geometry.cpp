@@ -17,9 +17,18 @@ namespace {
 
 using imaging::ImageView;
 
+// A page with pixels: one made by VEL_CreateImage and not deleted, of a positive size.
 bool page_there() {
-    if (!page().exists) frame::refuse("no page (VEL_CreateImage first)");
-    return page().exists;
+    const Page& pg = page();
+    if (!pg.exists) {
+        frame::refuse("no page (VEL_CreateImage first)");
+        return false;
+    }
+    if (pg.width <= 0 || pg.height <= 0) {
+        frame::refuse("the page is %d x %d: it has no pixels to rebuild", pg.width, pg.height);
+        return false;
+    }
+    return true;
 }
 
 bool side_accepted(int side) {
@@ -146,7 +155,6 @@ void crop_layers(int left, int top, int right, int bottom) {
 void turn_layers(bool clockwise) {
     if (!page_there()) return;
     const Page& pg = page();
-    if (pg.width <= 0 || pg.height <= 0) return;
     const imaging::QuarterTurn turn =
         clockwise ? imaging::QuarterTurn::Clockwise : imaging::QuarterTurn::CounterClockwise;
     rebuild_layers(pg.height, pg.width,

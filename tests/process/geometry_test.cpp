@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "engine/mask_plane.h"
 #include "engine/page.h"
 #include "page_fixture.h"
 #include "process/ipl_buffers.h"
@@ -429,6 +430,24 @@ TEST_F(PanTest, EdgeModesFillTheUncoveredColumns) {
         EXPECT_EQ(dst_at(3, 0), (Px{1, 0, 0, 255}));
         EXPECT_EQ(dst_at(15, 2), (Px{13, 0, 0, 255}));
     }
+}
+
+// Through the mask: where the mask protects (value 0) the moved alpha becomes 0, so the
+// merge leaves the layer as it was; without the flag the mask is not consulted.
+TEST_F(PanTest, ThroughMaskKeepsProtectedPixels) {
+    vel::MaskPlane& mask = vel::mask_plane();
+    ASSERT_TRUE(mask.plane);
+    mask.enabled = 1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) mask.plane.data()[y * kW + x] = x < 8 ? 0 : 65535;
+    VEL_IPLPan(0, 0, 2, 0, 0, 0, 0, 0x100);  // only the low byte of the flag counts: off
+    EXPECT_NEAR(at(2, 3, 1)[0], 4, 1);
+    load(2, kW, kH, [](int, int) { return Px{0, 0, 200, 255}; });
+    VEL_IPLPan(0, 0, 2, 0, 0, 0, 0, 1);
+    EXPECT_EQ(at(2, 3, 1), (Px{0, 0, 200, 255}));
+    EXPECT_EQ(dst_at(3, 1)[3], 0);
+    EXPECT_NEAR(at(2, 12, 1)[0], 13, 1);
+    EXPECT_EQ(dst_at(12, 1), (Px{13, 0, 0, 255}));
 }
 
 TEST_F(PanTest, PanNeedsBothBuffersAndAPageSizedCurrentLayer) {
