@@ -35,9 +35,9 @@ namespace vel::document {
 void resize_layers(int width, int height, const char* filter);
 
 // Every layer placed on a canvas of width x height at the anchor's offset
-// (process::anchor_offset; an unknown anchor places at the top left). The new area is
-// opaque white in layer 1 (the background) and transparent black in every other layer;
-// what falls outside the new canvas is dropped.
+// (process::anchor_offset; an unknown anchor places at the top left), its pixels copied as
+// they are, alpha included. The new area is opaque white in layer 1 (the background) and
+// transparent black in every other layer; what falls outside the new canvas is dropped.
 void resize_canvas(int width, int height, const char* anchor);
 
 // Every layer cut to left <= x < right, top <= y < bottom.

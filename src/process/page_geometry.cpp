@@ -65,10 +65,6 @@ AnchorOffset anchor_offset(const char* anchor, int old_width, int old_height, in
             place_offset(a->row, old_height, new_height)};
 }
 
-bool anchor_known(const char* anchor) noexcept {
-    return find_anchor(anchor) != nullptr;
-}
-
 bool flip_layers(bool horizontal) noexcept {
     // Two rows of scratch, as wide as the widest layer: the flip works row by row (a row
     // mirrored in place, or two rows exchanged), so every layer is read once and written

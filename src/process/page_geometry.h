@@ -20,8 +20,6 @@ struct AnchorOffset {
 // none, gives the "TL" offsets (0, 0).
 AnchorOffset anchor_offset(const char* anchor, int old_width, int old_height, int new_width,
                            int new_height) noexcept;
-// True for the nine anchor codes.
-bool anchor_known(const char* anchor) noexcept;
 
 // Mirrors every layer from 1 up (left-right when `horizontal`, else top-bottom) through
 // 8 bits per channel (the low bytes become 0). Each layer keeps its size and options; a
