@@ -89,11 +89,15 @@ TEST_F(GeometryTest, EveryNamedResizeRebuildsEveryLayerAtTheNewSize) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         make_page(12, 8, 3);
+        // A constant picture stays constant under every resize (the weights sum to one).
+        load(3, 12, 8, [](int, int) { return Px{90, 140, 210, 255}; });
         VEL_IPLResize(6, 5, name);
         for (int n = 1; n <= 3; ++n) {
             EXPECT_EQ(layer(n).width, 6);
             EXPECT_EQ(layer(n).height, 5);
         }
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) ASSERT_EQ(at(3, x, y), (Px{90, 140, 210, 255}));
         EXPECT_EQ(vel::page().width, 12);  // only VEL_NewSize changes the page
         VEL_DeleteImage();
     }
@@ -115,8 +119,8 @@ TEST_F(GeometryTest, ResizeFilterNamesMustMatchExactly) {
     EXPECT_EQ(layer(1).width, 8);
 }
 
-// Nearest neighbour doubling copies source pixel floor((o + 1/2) / 2) = o / 2; a constant
-// picture stays constant under any filter (the weights sum to one).
+// Nearest neighbour doubling copies source pixel floor((o + 1/2) / 2) = o / 2; enlarging
+// a constant picture keeps it constant too.
 TEST_F(GeometryTest, ResizedPixelsComeFromTheOldPicture) {
     make_page(4, 3, 2);
     VEL_IPLResize(8, 6, "Nearest Neighbor");
