@@ -1115,8 +1115,8 @@ VEL_API void VEL_IPLFlipHorizontal(void);
  *  records "IPLVlipVertical Excpt" (spelt so). */
 VEL_API void VEL_IPLFlipVertical(void);
 /** Moves the RGBA32 source buffer by (dx, dy) into the RGBA32 destination buffer and
- *  merges that (Normal, full opacity, the layer's alpha lock) into the page-sized current
- *  layer over its present pixels. Edge mode 0 leaves the uncovered part transparent;
+ *  merges that (Normal, opacity 255 of 256, the layer's alpha lock) into the page-sized
+ *  current layer over its present pixels. Edge mode 0 leaves the uncovered part transparent;
  *  2 wraps the picture around, 3 repeats its edge pixels, any other mode fills the
  *  uncovered part with the colour (red, green, blue, alpha: low bytes). A nonzero low byte
  *  of throughMask first multiplies the moved alpha by the mask and texture. Nothing

@@ -35,7 +35,7 @@ constexpr int32_t kPanEdgeClear = 0;
 
 // Moves the RGBA32 source buffer by (dx, dy) into the RGBA32 destination buffer with the
 // edge mode, optionally weights the destination's alpha by the mask and texture, and
-// merges it into the current layer (Normal, opacity 255, the layer's alpha lock) over the
+// merges it into the current layer (Normal, opacity 255 of 256, the layer's alpha lock) over the
 // layer's present pixels. `colour` is r | g << 8 | b << 16 | a << 24. False when either
 // buffer is missing, there is no page-sized current layer, or nothing was merged.
 bool pan(int32_t dx, int32_t dy, int32_t edge_mode, uint32_t colour, bool through_mask) noexcept;
