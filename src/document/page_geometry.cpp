@@ -78,8 +78,8 @@ void rebuild_layers(int new_width, int new_height, Compute&& compute) {
             engine::row_rgba64_to_rgba32(old_view.row(row), layer->at(0, row),
                                          static_cast<size_t>(old_width));
         if (!compute(old_view, new_view, n)) {
-            frame::refuse("layer %d could not be computed at %d x %d: left as it is", n,
-                          new_width, new_height);
+            frame::refuse("layer %d could not be computed at %d x %d: left as it is", n, new_width,
+                          new_height);
             continue;
         }
         // The old pixels are in the scratch buffer now, so a block of exactly the new size
@@ -88,9 +88,10 @@ void rebuild_layers(int new_width, int new_height, Compute&& compute) {
         if (layer->pixels.size() != new_values) {
             Plane<uint16_t> fresh;
             if (!allocate_layer_pixels(fresh, new_values)) {
-                frame::refuse("not enough memory for layer %d at %d x %d: it keeps its old "
-                              "size and pixels",
-                              n, new_width, new_height);
+                frame::refuse(
+                    "not enough memory for layer %d at %d x %d: it keeps its old "
+                    "size and pixels",
+                    n, new_width, new_height);
                 continue;
             }
             layer->pixels = std::move(fresh);
@@ -112,9 +113,10 @@ void rebuild_layers(int new_width, int new_height, Compute&& compute) {
 void resize_layers(int width, int height, const char* filter) {
     imaging::ResizeChoice choice;
     if (!imaging::resize_choice_from_name(filter, &choice)) {
-        frame::refuse("unknown resize filter \"%.60s\" (names are exact, case included): "
-                      "nothing changed",
-                      filter ? filter : "(null)");
+        frame::refuse(
+            "unknown resize filter \"%.60s\" (names are exact, case included): "
+            "nothing changed",
+            filter ? filter : "(null)");
         return;
     }
     if (!page_there() || !size_accepted(width, height)) return;
@@ -141,9 +143,10 @@ void crop_layers(int left, int top, int right, int bottom) {
     const Page& pg = page();
     if (left < 0 || top < 0 || right > pg.width || bottom > pg.height || right <= left ||
         bottom <= top) {
-        frame::refuse("crop rectangle (%d, %d)-(%d, %d) is not inside the %d x %d page with "
-                      "right > left and bottom > top: nothing changed",
-                      left, top, right, bottom, pg.width, pg.height);
+        frame::refuse(
+            "crop rectangle (%d, %d)-(%d, %d) is not inside the %d x %d page with "
+            "right > left and bottom > top: nothing changed",
+            left, top, right, bottom, pg.width, pg.height);
         return;
     }
     rebuild_layers(right - left, bottom - top,

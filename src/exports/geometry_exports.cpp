@@ -46,8 +46,8 @@ void VEL_IPLFlipVertical(void) {
     // The fault text is spelt as the host knows it.
     frame::guard("IPLVlipVertical Excpt", [] { process::flip_layers(false); });
 }
-void VEL_IPLPan(int32_t dx, int32_t dy, int32_t edgeMode, int32_t red, int32_t green,
-                int32_t blue, int32_t alpha, int32_t throughMask) {
+void VEL_IPLPan(int32_t dx, int32_t dy, int32_t edgeMode, int32_t red, int32_t green, int32_t blue,
+                int32_t alpha, int32_t throughMask) {
     const frame::DetailScope detail_scope(frame::Family::Process);
     frame::guard("IPLPan Excpt", [&] {
         const uint32_t colour =

@@ -124,8 +124,7 @@ bool warp_offset(const ImageView& src, const ImageView& dst, double dx, double d
 
     if (sx.fraction == 0 && sy.fraction == 0) {
         for (int y = 0; y < dst.height; ++y)
-            copy_row(dst.row(y), source_row(rows.near[static_cast<size_t>(y)]), cols.near, bg,
-                     bpp);
+            copy_row(dst.row(y), source_row(rows.near[static_cast<size_t>(y)]), cols.near, bg, bpp);
         return true;
     }
     // Bilinear: the near taps weigh 256 - fraction, the far taps the fraction.

@@ -86,8 +86,8 @@ bool flip_layers(bool horizontal) noexcept {
         const int w = layer->width, h = layer->height;
         const auto count = static_cast<size_t>(w);
         // Loaded back without mask; the layer's alpha lock keeps its alpha.
-        const auto store = layer->alpha_lock ? engine::row_rgba32_colors_to_rgba64
-                                             : engine::row_rgba32_to_rgba64;
+        const auto store =
+            layer->alpha_lock ? engine::row_rgba32_colors_to_rgba64 : engine::row_rgba32_to_rgba64;
         if (horizontal) {
             const imaging::ImageView row{first, w, 1, 4, static_cast<ptrdiff_t>(w) * 4};
             for (int y = 0; y < h; ++y) {
@@ -113,8 +113,9 @@ bool pan(int32_t dx, int32_t dy, int32_t edge_mode, uint32_t colour, bool throug
     uint8_t* src = src32();
     uint8_t* dst = dst32();
     if (!src || !dst) {
-        frame::refuse("the pan needs both RGBA32 processing buffers (VEL_IPLAllocSrcBuffer32, "
-                      "VEL_IPLAllocDstBuffer32) made for the present page size");
+        frame::refuse(
+            "the pan needs both RGBA32 processing buffers (VEL_IPLAllocSrcBuffer32, "
+            "VEL_IPLAllocDstBuffer32) made for the present page size");
         return false;
     }
     const imaging::ImageView from = page_view(src), to = page_view(dst);

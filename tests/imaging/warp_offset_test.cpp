@@ -11,9 +11,9 @@
 namespace {
 
 using imaging_test::TestImage;
+using vel::imaging::warp_offset;
 using vel::imaging::WarpEdge;
 using vel::imaging::WarpOptions;
-using vel::imaging::warp_offset;
 
 // A 1-byte picture of one row: value x * 10 + 10 at column x.
 TestImage ramp(int w, int h = 1) {
@@ -62,8 +62,8 @@ TEST(WarpOffset, VerticalOffsetsAndTheBackgroundPixel) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 2; ++x)
             for (int c = 0; c < 4; ++c) src.px(x, y)[c] = static_cast<uint8_t>(y * 10 + c);
-    ASSERT_TRUE(warp_offset(src.view(), dst.view(), 0, -1, WarpOptions{WarpEdge::Background,
-                                                                       0x04030201u}));
+    ASSERT_TRUE(
+        warp_offset(src.view(), dst.view(), 0, -1, WarpOptions{WarpEdge::Background, 0x04030201u}));
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(dst.at(1, 0, c), 10 + c);
         EXPECT_EQ(dst.at(1, 1, c), 20 + c);

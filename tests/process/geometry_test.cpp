@@ -61,7 +61,9 @@ protected:
         VEL_LoadRGBA32Layer(buf.data(), w * 4, n, 0, 0, w, h, 0);
     }
 
-    static const vel::LayerRecord& layer(int n) { return vel::page().layers[static_cast<size_t>(n)]; }
+    static const vel::LayerRecord& layer(int n) {
+        return vel::page().layers[static_cast<size_t>(n)];
+    }
 
     // High bytes of layer n at (x, y).
     static Px at(int n, int x, int y) {
@@ -82,8 +84,8 @@ protected:
 // ---- Resize --------------------------------------------------------------------------
 
 TEST_F(GeometryTest, EveryNamedResizeRebuildsEveryLayerAtTheNewSize) {
-    const char* names[] = {"Area Average", "Nearest Neighbor", "Bilinear", "Bicubic", "Box",
-                           "Triangle",     "Hamming",          "Gaussian", "Bell",    "B-Spline",
+    const char* names[] = {"Area Average", "Nearest Neighbor", "Bilinear", "Bicubic",  "Box",
+                           "Triangle",     "Hamming",          "Gaussian", "Bell",     "B-Spline",
                            "Cubic 1",      "Cubic 2",          "Lanczos3", "Mitchell", "Sinc",
                            "Hermite",      "Hanning",          "Catrom"};
     for (const char* name : names) {
@@ -147,18 +149,11 @@ TEST_F(GeometryTest, AnchorsPlaceTheOldPictureAtTheirOffset) {
     const AnchorCase cases[] = {
         {"MC", 101, 100, 100, 100, 0, 0},   // (100 - 101) / 2 truncates to 0
         {"MR", 101, 100, 100, 100, -1, 0},  // the whole difference
-        {"TL", 4, 3, 7, 6, 0, 0},
-        {"TC", 4, 3, 7, 6, 1, 0},  // 3 / 2 = 1
-        {"TR", 4, 3, 7, 6, 3, 0},
-        {"ML", 4, 3, 7, 6, 0, 1},
-        {"MC", 4, 3, 7, 6, 1, 1},
-        {"MR", 4, 3, 7, 6, 3, 1},
-        {"BL", 4, 3, 7, 6, 0, 3},
-        {"BC", 4, 3, 7, 6, 1, 3},
-        {"BR", 4, 3, 7, 6, 3, 3},
-        {"MC", 7, 6, 4, 3, -1, -1},  // -3 / 2 truncates to -1
-        {"BR", 7, 6, 4, 3, -3, -3},
-        {"mc", 7, 6, 4, 3, 0, 0},  // not an anchor: the top left
+        {"TL", 4, 3, 7, 6, 0, 0},          {"TC", 4, 3, 7, 6, 1, 0},  // 3 / 2 = 1
+        {"TR", 4, 3, 7, 6, 3, 0},          {"ML", 4, 3, 7, 6, 0, 1},   {"MC", 4, 3, 7, 6, 1, 1},
+        {"MR", 4, 3, 7, 6, 3, 1},          {"BL", 4, 3, 7, 6, 0, 3},   {"BC", 4, 3, 7, 6, 1, 3},
+        {"BR", 4, 3, 7, 6, 3, 3},          {"MC", 7, 6, 4, 3, -1, -1},  // -3 / 2 truncates to -1
+        {"BR", 7, 6, 4, 3, -3, -3},        {"mc", 7, 6, 4, 3, 0, 0},  // not an anchor: the top left
         {"MCX", 4, 3, 7, 6, 0, 0},
     };
     for (const AnchorCase& c : cases) {
@@ -285,17 +280,23 @@ TEST_F(GeometryTest, SizesAndRectanglesThePageCannotTakeChangeNothing) {
         EXPECT_EQ(copy_of(2), before);
         EXPECT_NE(std::string(VEL_GetLastErrorDetail()), "");
     };
-    const int sizes[][2] = {{0, 10}, {10, 0}, {-5, 10}, {10, -1}, {10001, 10}, {10, 10001},
-                            {INT32_MIN, INT32_MIN}, {INT32_MAX, 1}};
+    const int sizes[][2] = {{0, 10},
+                            {10, 0},
+                            {-5, 10},
+                            {10, -1},
+                            {10001, 10},
+                            {10, 10001},
+                            {INT32_MIN, INT32_MIN},
+                            {INT32_MAX, 1}};
     for (const auto& s : sizes) {
         VEL_IPLResize(s[0], s[1], "Box");
         unchanged(("resize " + std::to_string(s[0]) + " x " + std::to_string(s[1])).c_str());
         VEL_IPLResizePage(s[0], s[1], "MC");
         unchanged(("canvas " + std::to_string(s[0]) + " x " + std::to_string(s[1])).c_str());
     }
-    const int rects[][4] = {{-1, 0, 5, 5},  {0, -1, 5, 5},  {0, 0, 17, 5},  {0, 0, 5, 13},
-                            {5, 5, 5, 6},   {5, 5, 6, 5},   {6, 5, 5, 6},   {5, 6, 6, 5},
-                            {INT32_MIN, 0, INT32_MAX, 5}};
+    const int rects[][4] = {{-1, 0, 5, 5}, {0, -1, 5, 5}, {0, 0, 17, 5},
+                            {0, 0, 5, 13}, {5, 5, 5, 6},  {5, 5, 6, 5},
+                            {6, 5, 5, 6},  {5, 6, 6, 5},  {INT32_MIN, 0, INT32_MAX, 5}};
     for (const auto& r : rects) {
         VEL_IPLCrop(r[0], r[1], r[2], r[3]);
         unchanged(("crop " + std::to_string(r[0]) + ", " + std::to_string(r[1]) + ", " +
