@@ -237,6 +237,25 @@ TEST_F(GeometryTest, RightTurnsClockwiseAndLeftCounterClockwise) {
             EXPECT_EQ(at(1, x, y), marked_in(1, left[y][x][0], left[y][x][1]));
 }
 
+// On a 7 x 9 page every pixel: a right turn puts old (x, y) at (h - 1 - y, x), so the old
+// bottom-left corner becomes the top-left; a left turn puts it at (y, w - 1 - x).
+TEST_F(GeometryTest, QuarterTurnsMoveEveryPixel) {
+    const int w = 7, h = 9;
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right ? "right" : "left");
+        make_page(w, h, 1);
+        right ? VEL_IPLRotateRight() : VEL_IPLRotateLeft();
+        ASSERT_EQ(layer(1).width, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int nx = right ? h - 1 - y : y, ny = right ? x : w - 1 - x;
+                ASSERT_EQ(at(1, nx, ny), marked_in(1, x, y)) << x << ", " << y;
+            }
+        EXPECT_EQ(at(1, 0, 0), marked_in(1, right ? 0 : w - 1, right ? h - 1 : 0));
+        VEL_DeleteImage();
+    }
+}
+
 TEST_F(GeometryTest, RebuiltLayersKeepTheirOptionsAndLoseTheLowBytes) {
     make_page(5, 4, 3);
     VEL_SetLayerOptions(2, 0, 1, 50, "Multiply");
