@@ -25,7 +25,8 @@ test: build
 
 # The main job: paint a page stroke by stroke with several tools and save it as PNG.
 demo: build
-	@$(BUILD)/tools/velpaint/velpaint demo $(BUILD)/velpaint-demo.png
+	@$(BUILD)/tools/velpaint/velpaint demo $(BUILD)/velpaint-demo.png \
+		--geometry $(BUILD)/velpaint-demo-geometry.png
 
 # The test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

@@ -1201,6 +1201,53 @@ VEL_API void VEL_IPLAllocDstBuffer24(void);
 /** Frees the RGB24 destination buffer. A fault records "IPLFreeDstBuffer24 Excpt". */
 VEL_API void VEL_IPLFreeDstBuffer24(void);
 
+/* ---- Page geometry ---------------------------------------------------------------------
+ * Resize, canvas resize, crop and the quarter turns rebuild every layer from 1 up at a new
+ * size through 8 bits per channel (the low byte of each channel becomes 0); layer 0 is not
+ * touched, and each layer keeps its options. They do not change the page's recorded size:
+ * the host follows them with VEL_NewSize giving the new size and then makes the
+ * processing buffers again. A new side outside 1..10000, a crop rectangle not inside the
+ * page, or an unknown filter name is refused with nothing changed (VEL_GetLastErrorDetail
+ * says why). A layer whose size is not the page's, or whose new pixels cannot be
+ * allocated, keeps its old size and pixels while the others are rebuilt. */
+
+/** Resamples every layer to width x height with the named resize, compared exactly:
+ *  "Area Average", "Nearest Neighbor", "Bilinear", "Bicubic", "Box", "Triangle",
+ *  "Hamming", "Gaussian", "Bell", "B-Spline", "Cubic 1", "Cubic 2", "Lanczos3", "Mitchell",
+ *  "Sinc", "Hermite", "Hanning" or "Catrom". A fault records "IPLResize Excpt". */
+VEL_API void VEL_IPLResize(int32_t width, int32_t height, const char* filterName);
+/** Changes the canvas to width x height, placing the old picture by the anchor "TL", "TC",
+ *  "TR", "ML", "MC", "MR", "BL", "BC" or "BR" (row then column; centred offsets are half
+ *  the difference truncated toward zero; any other anchor places at the top left). The
+ *  new area is opaque white in layer 1 and transparent in the others. A fault records
+ *  "IPLResizePage Excpt". */
+VEL_API void VEL_IPLResizePage(int32_t width, int32_t height, const char* anchorName);
+/** Cuts every layer to left <= x < right, top <= y < bottom (inside the page). A fault
+ *  records "IPLCrop Excpt". */
+VEL_API void VEL_IPLCrop(int32_t left, int32_t top, int32_t right, int32_t bottom);
+/** Turns every layer a quarter counter-clockwise; the new width is the old height. A fault
+ *  records "IPLRotateLeft Excpt". */
+VEL_API void VEL_IPLRotateLeft(void);
+/** Turns every layer a quarter clockwise; the new width is the old height. A fault
+ *  records "IPLRotateRight Excpt". */
+VEL_API void VEL_IPLRotateRight(void);
+/** Mirrors every layer from 1 up left to right in place (through 8 bits per channel); an
+ *  alpha-locked layer gets its colours mirrored and keeps its alpha. A fault records
+ *  "IPLFlipHorizontal Excpt". */
+VEL_API void VEL_IPLFlipHorizontal(void);
+/** Mirrors every layer from 1 up top to bottom in place, as VEL_IPLFlipHorizontal. A fault
+ *  records "IPLVlipVertical Excpt" (spelt so). */
+VEL_API void VEL_IPLFlipVertical(void);
+/** Moves the RGBA32 source buffer by (dx, dy) into the RGBA32 destination buffer and
+ *  merges that (Normal, opacity 255 of 256, the layer's alpha lock) into the page-sized
+ *  current layer over its present pixels. Edge mode 0 leaves the uncovered part transparent;
+ *  2 wraps the picture around, 3 repeats its edge pixels, any other mode fills the
+ *  uncovered part with the colour (red, green, blue, alpha: low bytes). A nonzero low byte
+ *  of throughMask first multiplies the moved alpha by the mask and texture. Nothing
+ *  without both RGBA32 buffers. A fault records "IPLPan Excpt". */
+VEL_API void VEL_IPLPan(int32_t dx, int32_t dy, int32_t edgeMode, int32_t red, int32_t green,
+                        int32_t blue, int32_t alpha, int32_t throughMask);
+
 #ifdef __cplusplus
 }
 #endif

@@ -6,6 +6,7 @@
 #include "brush/texture.h"
 #include "compose/blend_modes.h"
 #include "document/document.h"
+#include "document/layer_memory.h"
 #include "engine/error_detail.h"
 #include "engine/page_ops.h"
 #include "engine/texture_plane.h"
@@ -13,6 +14,14 @@
 #include "history/history_state.h"
 
 namespace vel::document {
+
+bool allocate_layer_pixels(Plane<uint16_t>& plane, size_t values) noexcept {
+    if (plane.allocate(values)) return true;
+    // Give back at least the layer's size from the undo history, then retry.
+    const int64_t kb = static_cast<int64_t>(values) * 2 / 1024 + 1;
+    history::reduce(static_cast<int32_t>(kb > INT32_MAX ? INT32_MAX : kb));
+    return plane.allocate(values);
+}
 
 int create_layer(int n, int width, int height) {
     if (!valid_layer_number(n)) {
@@ -33,15 +42,10 @@ int create_layer(int n, int width, int height) {
         return 0;
     }
     const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (!layer.has_pixels() && !layer.pixels.allocate(values)) {
-        // Give back at least the layer's size from the undo history, then retry.
-        const int64_t kb = static_cast<int64_t>(values) * 2 / 1024 + 1;
-        history::reduce(static_cast<int32_t>(kb > INT32_MAX ? INT32_MAX : kb));
-        if (!layer.pixels.allocate(values)) {
-            frame::refuse("not enough memory for a layer of %d x %d pixels (%zu MiB)", width,
-                          height, values >> 19);
-            return 0;
-        }
+    if (!layer.has_pixels() && !allocate_layer_pixels(layer.pixels, values)) {
+        frame::refuse("not enough memory for a layer of %d x %d pixels (%zu MiB)", width,
+                      height, values >> 19);
+        return 0;
     }
     std::memset(layer.px(), n == kBackgroundSlot ? 0xFF : 0x00, values * 2);
     return 1;

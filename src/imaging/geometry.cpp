@@ -24,6 +24,42 @@ inline void copy_pixel(uint8_t* d, const uint8_t* s) {
 
 // dst(x', y') = src(x, y) along the turn, walked in square tiles so that both pictures are
 // read and written a cache-friendly block at a time.
+//   right turn (the left column becomes the top row):  x' = h - 1 - y, y' = x
+//   left turn (the top row becomes the left column):   x' = y,         y' = w - 1 - x
+//   half turn:                                          x' = w - 1 - x, y' = h - 1 - y
+// A quarter turn takes four source rows at a time: their pixels in one column are four
+// neighbours in one destination row, written as one block (a quarter of the scattered
+// writes of pixel-by-pixel copying, which limit the speed of a turn).
+template <int N>
+void quarter_turn_tile(const ImageView& src, const ImageView& dst, bool clockwise, int tx,
+                       int x_end, int ty, int y_end) {
+    const int w = src.width, h = src.height;
+    int y = ty;
+    for (; y + 4 <= y_end; y += 4) {
+        const uint8_t* rows[4] = {
+            src.row(y) + ptrdiff_t(tx) * N, src.row(y + 1) + ptrdiff_t(tx) * N,
+            src.row(y + 2) + ptrdiff_t(tx) * N, src.row(y + 3) + ptrdiff_t(tx) * N};
+        for (int x = tx; x < x_end; ++x) {
+            uint8_t block[4 * N];
+            const ptrdiff_t at = ptrdiff_t(x - tx) * N;
+            // A right turn puts source row y + 3 first (x' = h - 4 - y), a left turn row y.
+            for (int k = 0; k < 4; ++k)
+                copy_pixel<N>(block + (clockwise ? 3 - k : k) * N, rows[k] + at);
+            uint8_t* d = clockwise ? dst.row(x) + ptrdiff_t(h - 4 - y) * N
+                                   : dst.row(w - 1 - x) + ptrdiff_t(y) * N;
+            std::memcpy(d, block, 4 * N);
+        }
+    }
+    for (; y < y_end; ++y) {
+        const uint8_t* s = src.row(y) + ptrdiff_t(tx) * N;
+        for (int x = tx; x < x_end; ++x, s += N) {
+            uint8_t* d = clockwise ? dst.row(x) + ptrdiff_t(h - 1 - y) * N
+                                   : dst.row(w - 1 - x) + ptrdiff_t(y) * N;
+            copy_pixel<N>(d, s);
+        }
+    }
+}
+
 template <int N>
 void turn(const ImageView& src, const ImageView& dst, QuarterTurn t) {
     constexpr int kTile = 64;
@@ -32,26 +68,14 @@ void turn(const ImageView& src, const ImageView& dst, QuarterTurn t) {
         const int y_end = std::min(h, ty + kTile);
         for (int tx = 0; tx < w; tx += kTile) {
             const int x_end = std::min(w, tx + kTile);
+            if (t != QuarterTurn::Half) {
+                quarter_turn_tile<N>(src, dst, t == QuarterTurn::Clockwise, tx, x_end, ty, y_end);
+                continue;
+            }
             for (int y = ty; y < y_end; ++y) {
                 const uint8_t* s = src.row(y) + ptrdiff_t(tx) * N;
-                for (int x = tx; x < x_end; ++x, s += N) {
-                    int dx, dy;
-                    switch (t) {
-                        case QuarterTurn::Clockwise:  // the left column becomes the top row
-                            dx = h - 1 - y;
-                            dy = x;
-                            break;
-                        case QuarterTurn::CounterClockwise:  // the top row becomes the left column
-                            dx = y;
-                            dy = w - 1 - x;
-                            break;
-                        default:
-                            dx = w - 1 - x;
-                            dy = h - 1 - y;
-                            break;
-                    }
-                    copy_pixel<N>(dst.row(dy) + ptrdiff_t(dx) * N, s);
-                }
+                uint8_t* d = dst.row(h - 1 - y) + ptrdiff_t(w - 1 - tx) * N;
+                for (int x = tx; x < x_end; ++x, s += N, d -= N) copy_pixel<N>(d, s);
             }
         }
     }

@@ -109,6 +109,9 @@ Ctx::Ctx(uint64_t seed, Hazards hazards, std::string temp_dir)
                                  "Paint Alpha Non-Connected", "Non-connected", "Connected",
                                  "Color Range", "Luminance Range", "Hue Range",
                                  "Alpha Connected", "Alpha Non-connected"});
+    // Resize filter and canvas anchor names, exact and nearly so.
+    modes_.insert(modes_.end(), {"Lanczos3", "lanczos3", "Area Average", "Box", "Bicubic ",
+                                 "MC", "BR", "TL", "mc"});
     texts_ = {"", "x", std::string(510, 't'), std::string(511, 't'), std::string(512, 't'),
               std::string(1023, 'd'), std::string(1024, 'd'), std::string(4000, 'q'),
               "\xff\xfe\x01%s%n"};

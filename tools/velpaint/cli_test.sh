@@ -86,6 +86,13 @@ check resize-arguments 2 "" "$velpaint" resize "$data/rgba8.png" "$work/r.png" 8
 if cmp -s "$work/same.tga" "$work/orig.tga"; then passed=$((passed + 1)); else
     echo "FAIL resize to the same size changed the pixels"; failures=$((failures + 1)); fi
 
+# resize --flatten: the page merged over its white background, so every pixel is opaque.
+check resize-flatten 0 "" "$velpaint" resize "$data/rgba8.png" "$work/flat.png" 8 4 --flatten
+check resize-flatten-info 0 "PNG 8x4 72 dpi" "$velpaint" info "$work/flat.png"
+if command -v identify >/dev/null; then
+    check resize-flatten-opaque 0 "255" identify -format '%[fx:int(255*minima.a)]' "$work/flat.png"
+fi
+
 # PNG to PNG keeps the pixels: the copy converts back to the same bytes.
 "$velpaint" convert "$data/rgba8.png" "$work/a.tga" && "$velpaint" convert "$work/a.tga" "$work/b.png" &&
     "$velpaint" convert "$work/b.png" "$work/c.tga"

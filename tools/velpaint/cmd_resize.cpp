@@ -1,10 +1,14 @@
-// velpaint resize: a picture file scaled with one of the engine's named filters.
+// velpaint resize: a picture file scaled with one of the engine's named filters, the way a
+// host resizes a page: the picture becomes a layer above the white background, the
+// engine's page resize (VEL_IPLResize) rebuilds both layers at the new size, VEL_NewSize
+// takes the size over, and the picture layer (or with --flatten the merged page) is saved.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "imaging/metafile.h"
@@ -12,6 +16,7 @@
 #include "imaging/resample.h"
 #include "output_type.h"
 #include "progress.h"
+#include "velcore.h"
 
 namespace velpaint {
 namespace {
@@ -57,6 +62,50 @@ std::string filter_list() {
     return list;
 }
 
+constexpr int kBackground = 1, kPicture = 2;
+
+// Resizes `src` (3 or 4 bytes per pixel) to width x height through a two-layer page and fills
+// `dst` with the picture layer, or with the merged page when `flatten` is set. The page
+// keeps 8 bits per channel exactly (each byte v is stored as v x 256), so only the
+// resampling changes the pixels. False when the page or its layers cannot be made.
+bool resize_through_page(const Picture& src, Filter filter, int width, int height, bool flatten,
+                         Picture& dst) {
+    VEL_CreateImage(nullptr, src.width, src.height, 16, 0);
+    bool ok = VEL_CreateLayer(kBackground, src.width, src.height) &&
+              VEL_CreateLayer(kPicture, src.width, src.height);
+    if (ok) {
+        VEL_SetLayerOptions(kBackground, 1, 0, 100, "Normal");
+        VEL_SetLayerOptions(kPicture, 1, 0, 100, "Normal");
+        // RGB24 pictures (drawn metafiles) are opaque.
+        const size_t count = static_cast<size_t>(src.width) * src.height;
+        std::vector<uint16_t> wide(count * 4);
+        for (size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 4; ++c)
+                wide[i * 4 + c] = static_cast<uint16_t>(
+                    (c < src.bpp ? src.pixels[i * src.bpp + c] : 255) << 8);
+        ok = VEL_SetRGBA64Layer(wide.data(), src.width * 8, kPicture) != 0;
+    }
+    if (ok) {
+        VEL_IPLResize(width, height, filter_name(filter));
+        // The layers have the new size; the page takes it over.
+        VEL_NewSize(nullptr, width, height, 16, 0);
+        dst.width = width;
+        dst.height = height;
+        dst.bpp = 4;
+        dst.pixels.resize(static_cast<size_t>(width) * height * 4);
+        if (flatten) {
+            std::vector<uint16_t> flat(dst.pixels.size());
+            VEL_Merge(flat.data());
+            for (size_t i = 0; i < flat.size(); ++i)
+                dst.pixels[i] = static_cast<uint8_t>(flat[i] >> 8);
+        } else {
+            ok = VEL_GetRGBA32Layer(dst.pixels.data(), width * 4, kPicture) != 0;
+        }
+    }
+    VEL_DeleteImage();
+    return ok;
+}
+
 std::string resize_help() {
     return "Filters (--filter NAME, in any case): " + filter_list() + ".\n" + output_types_help();
 }
@@ -98,13 +147,11 @@ int run_resize(const Invocation& call) {
     }
     progress.step("resizing");
     Picture dst;
-    dst.width = width;
-    dst.height = height;
-    dst.bpp = src.bpp;
-    dst.pixels.resize(static_cast<size_t>(width) * height * src.bpp);
-    if (!resize_filtered(src.view(), dst.view(), filter)) {
+    if ((src.bpp != 3 && src.bpp != 4) ||
+        !resize_through_page(src, filter, width, height, call.option("--flatten") != nullptr,
+                             dst)) {
         progress.finish();
-        std::fprintf(stderr, "velpaint: cannot resize '%s'\n", in);
+        std::fprintf(stderr, "velpaint: cannot resize '%s': %s\n", in, VEL_GetLastErrorDetail());
         return 1;
     }
     progress.step("writing");
@@ -119,15 +166,18 @@ int run_resize(const Invocation& call) {
 const CommandRegistration resize_command(
     {"resize",
      "scale a picture file with a named filter",
-     "Reads a picture file, scales it to WIDTH x HEIGHT pixels with one of the engine's\n"
-     "resampling filters and writes it in the format that OUT's extension names.",
+     "Reads a picture file into a page as a layer above a white background, resizes the\n"
+     "page to WIDTH x HEIGHT pixels with one of the engine's resampling filters (the page\n"
+     "resize a host uses) and writes the picture layer in the format that OUT's extension\n"
+     "names.",
      {{"IN", "the picture file to read"},
       {"OUT", "the file to write; its extension names the format"},
       {"WIDTH",
        "the new width in pixels, a whole number from 1 to " + std::to_string(kDefaultMaxSide)},
       {"HEIGHT",
        "the new height in pixels, a whole number from 1 to " + std::to_string(kDefaultMaxSide)}},
-     {{"--filter", "NAME", "the resampling filter (default Lanczos3), in any case"}},
+     {{"--filter", "NAME", "the resampling filter (default Lanczos3), in any case"},
+      {"--flatten", nullptr, "write the page merged over its white background"}},
      resize_help},
     run_resize);
 

@@ -126,12 +126,13 @@ void fill_grain_layer(int n, uint32_t seed) {
     VEL_LoadRGBA32Layer(grain.data(), kW * 4, n, 0, 0, kW, kH, 0);
 }
 
-bool save_flattened(const char* path, vel::imaging::FileType type) {
-    std::vector<uint16_t> flat(static_cast<size_t>(kW) * kH * 4);
+bool save_flattened(const char* path, vel::imaging::FileType type, int width = kW,
+                    int height = kH) {
+    std::vector<uint16_t> flat(static_cast<size_t>(width) * height * 4);
     VEL_Merge(flat.data());
     vel::imaging::Picture pic;
-    pic.width = kW;
-    pic.height = kH;
+    pic.width = width;
+    pic.height = height;
     pic.bpp = 4;
     pic.pixels.resize(flat.size());
     for (size_t i = 0; i < flat.size(); ++i) pic.pixels[i] = static_cast<uint8_t>(flat[i] >> 8);
@@ -294,6 +295,44 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette, P
     VEL_SaveUndoBuffer(0, 1);
 }
 
+// The size of the geometry picture: the painted page scaled to 480 x 300, framed to
+// 520 x 340, cropped to 500 x 320, then turned and mirrored back to the landscape side.
+constexpr int kGeometryW = 500, kGeometryH = 320;
+
+// The page geometry a host offers, on the painted three-layer page: every call rebuilds
+// all layers, and each size change is followed by VEL_NewSize as a host does.
+bool geometry(Progress& progress) {
+    progress.step("geometry");
+    VEL_IPLResize(480, 300, "Lanczos3");
+    VEL_NewSize(nullptr, 480, 300, kMaxBrush, 0);
+    // A frame: the background's new border is white, the painted layers' transparent.
+    VEL_IPLResizePage(520, 340, "MC");
+    VEL_NewSize(nullptr, 520, 340, kMaxBrush, 0);
+    VEL_IPLCrop(10, 10, 10 + kGeometryW, 10 + kGeometryH);
+    VEL_NewSize(nullptr, kGeometryW, kGeometryH, kMaxBrush, 0);
+    // A right turn, a mirror and a left turn: the picture comes back mirrored top to
+    // bottom; the vertical flip mirrors it back, and the horizontal one leaves it mirrored.
+    VEL_IPLRotateRight();
+    VEL_NewSize(nullptr, kGeometryH, kGeometryW, kMaxBrush, 0);
+    VEL_IPLFlipHorizontal();
+    VEL_IPLRotateLeft();
+    VEL_NewSize(nullptr, kGeometryW, kGeometryH, kMaxBrush, 0);
+    VEL_IPLFlipVertical();
+    VEL_IPLFlipHorizontal();
+    // The pan moves the top layer by a quarter of the page, wrapping it round.
+    VEL_SetLayer(3);
+    VEL_IPLAllocSrcBuffer32();
+    VEL_IPLAllocDstBuffer32();
+    VEL_IPLPan(kGeometryW / 4, 0, 2, 0, 0, 0, 0, 0);
+    VEL_IPLFreeSrcBuffer32();
+    VEL_IPLFreeDstBuffer32();
+    // Every layer now has the page's size: a page-sized read succeeds.
+    std::vector<uint8_t> check(static_cast<size_t>(kGeometryW) * kGeometryH * 4);
+    for (int n = 1; n <= 3; ++n)
+        if (!VEL_GetRGBA32Layer(check.data(), kGeometryW * 4, n)) return false;
+    return true;
+}
+
 // A whole number from 0 to 4294967295, digits only.
 bool parse_seed(const std::string& text, uint32_t* out) {
     if (text.empty() || text.size() > 10) return false;
@@ -322,6 +361,14 @@ int run_demo(const Invocation& call) {
                      out.c_str(), writable_type_names().c_str());
         return usage_error();
     }
+    const std::string* geometry_out = call.option("--geometry");
+    const vel::imaging::FileType geometry_type =
+        geometry_out ? output_type(geometry_out->c_str()) : vel::imaging::FileType::Unknown;
+    if (geometry_out && geometry_type == vel::imaging::FileType::Unknown) {
+        std::fprintf(stderr, "velpaint demo: no writer for the extension of '%s' (writes %s)\n",
+                     geometry_out->c_str(), writable_type_names().c_str());
+        return usage_error();
+    }
     namespace fs = std::filesystem;
     const fs::path work = fs::temp_directory_path() / ("velpaint-demo-" + std::to_string(seed));
     std::error_code ec;
@@ -339,10 +386,21 @@ int run_demo(const Invocation& call) {
     }
     for (int n = 1; n <= 3; ++n) VEL_SetLayerOptions(n, 1, 0, 100, "Normal");
     VEL_SetUndoLevels(20);
-    Progress progress("demo", kTools + 1);
+    Progress progress("demo", kTools + (geometry_out ? 2 : 1));
     paint(seed, star, rosette, progress);
     progress.step("writing");
     const bool saved = save_flattened(out.c_str(), type);
+    bool geometry_saved = true;
+    if (saved && geometry_out) {
+        geometry_saved = geometry(progress);
+        if (!geometry_saved)
+            std::fprintf(stderr, "velpaint: the page geometry failed: %s\n",
+                         VEL_GetLastErrorDetail());
+        geometry_saved = geometry_saved && save_flattened(geometry_out->c_str(), geometry_type,
+                                                          kGeometryW, kGeometryH);
+        if (!geometry_saved)
+            std::fprintf(stderr, "velpaint: cannot write '%s'\n", geometry_out->c_str());
+    }
     progress.finish();
     VEL_DeleteImage();
     fs::remove_all(work, ec);
@@ -352,6 +410,10 @@ int run_demo(const Invocation& call) {
     }
     std::printf("demo picture written to %s (%dx%d, seed %u)\n",
                 fs::absolute(out, ec).string().c_str(), kW, kH, seed);
+    if (!geometry_out) return 0;
+    if (!geometry_saved) return 1;
+    std::printf("geometry picture written to %s (%dx%d)\n",
+                fs::absolute(*geometry_out, ec).string().c_str(), kGeometryW, kGeometryH);
     return 0;
 }
 
@@ -366,10 +428,14 @@ const CommandRegistration demo_command(
      "round brushes, a picture brush shape, smudge, eraser, a paint layer with a blend mode,\n"
      "an image brush, a textured stroke, a flood fill and a glaze through a magic-wand\n"
      "selection), merges it and writes the flattened picture in the format that OUT's\n"
-     "extension names. The same seed gives the same bytes.",
+     "extension names. With --geometry it then resizes, frames, crops, turns, flips and\n"
+     "pans the layered page and writes that too (500 x 320). The same seed gives the same\n"
+     "bytes.",
      {{"OUT", "the file to write (default velpaint-demo.png); its extension names the format",
        true}},
-     {{"--seed", "N", "the random seed, a whole number from 0 to 4294967295 (default 1)"}},
+     {{"--seed", "N", "the random seed, a whole number from 0 to 4294967295 (default 1)"},
+      {"--geometry", "FILE",
+       "also write the page after resize, frame, crop, turns, flips and pan to FILE"}},
      demo_help},
     run_demo);
 
