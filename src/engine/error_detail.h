@@ -19,6 +19,7 @@ enum class Family : uint8_t {
     History,
     Tablet,
     Mask,
+    Files,
 };
 
 constexpr int kErrorDetailSize = 512;

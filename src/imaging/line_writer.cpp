@@ -14,6 +14,10 @@ std::unique_ptr<LineWriter> line_writer_on(std::unique_ptr<Sink> sink, FileType 
         fail("bad line writer size");
         return nullptr;
     }
+    if (opt.sixteen_bit && type != FileType::Png && type != FileType::Tiff) {
+        fail("16-bit rows are written as PNG or TIFF only");
+        return nullptr;
+    }
     switch (type) {
         case FileType::Bmp:
             return bmp_line_writer(std::move(sink), w, h, bpp, opt);
