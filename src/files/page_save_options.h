@@ -7,7 +7,7 @@
 namespace vel::files {
 
 inline void page_save_png_options(imaging::WriteOptions& opt) {
-    opt.png_compression = 6;
+    opt.png_compression = 3;
     opt.png_filter = -1;
 }
 

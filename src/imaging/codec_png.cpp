@@ -192,6 +192,8 @@ private:
                                                 PNG_FILTER_AVG, PNG_FILTER_PAETH};
             png_set_filter(png_, PNG_FILTER_TYPE_BASE, kFilters[opt.png_filter]);
         }
+        if (opt.png_strategy >= 0 && opt.png_strategy <= 3)
+            png_set_compression_strategy(png_, opt.png_strategy);
         if (opt.has_resolution && opt.resolution.x > 0.0 && opt.resolution.y > 0.0) {
             png_set_pHYs(png_, info_, to_u32(opt.resolution.x), to_u32(opt.resolution.y),
                          opt.resolution.unit == 1 ? PNG_RESOLUTION_METER : PNG_RESOLUTION_UNKNOWN);

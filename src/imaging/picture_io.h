@@ -109,11 +109,16 @@ struct WriteOptions {
     Resolution resolution;
     int jpeg_quality = 97;             // 1..100
     bool jpeg_no_subsampling = false;  // 1x1 sampling for every component
+    // The JPEG forward DCT: 0 accurate integer, 1 fast integer, 2 floating point.
+    int jpeg_dct = 0;
     int png_compression = 6;           // zlib level 0..9
     // PNG row filter: -1 lets the writer try every filter on each row and keep the one
     // with the smallest sum of absolute differences; 0..4 use that one filter for all rows
     // (None, Sub, Up, Average, Paeth).
     int png_filter = -1;
+    // zlib strategy of PNG image data: -1 the writer's default (filtered rows), else
+    // Z_DEFAULT_STRATEGY (0), Z_FILTERED (1), Z_HUFFMAN_ONLY (2) or Z_RLE (3).
+    int png_strategy = -1;
     // Line writers of PNG and TIFF only: rows of 16-bit channels (native uint16_t, width x
     // bpp values) instead of bytes.
     bool sixteen_bit = false;
