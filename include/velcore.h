@@ -1119,6 +1119,25 @@ VEL_API void VEL_DeleteNewRGBA(void);
  *  (never through 8 bits) by extension: ".png" or ".tif", at dpi. Result: 1 when written,
  *  else 0 (no page, another extension, the file cannot be written). */
 VEL_API int32_t VEL_SavePageToFile16(const char* fileName, const char* extension, int32_t dpi);
+/** Saves the page's layers 1..63 as an OpenRaster file (a zip of one 16-bit PNG per layer,
+ *  stack.xml with each layer's visibility, opacity and composite operation, the composed
+ *  picture and a thumbnail). Blend modes with an OpenRaster equivalent are written as its
+ *  "svg:" operation; every layer also keeps our mode name, slot and alpha lock in attributes
+ *  of our own, so a file read back gives the same layers exactly. The trace layer (slot 0)
+ *  is not saved. Result: 1 when written, else 0 (no page or layer, file not writable). A
+ *  fault records "SavePageToOpenRaster Excpt". */
+VEL_API int32_t VEL_SavePageToOpenRaster(const char* fileName);
+/** Replaces the page by the layers of an OpenRaster file: a new page of the file's canvas
+ *  size (as VEL_CreateImage with the current maximum brush size; mask, undo and layers of the
+ *  old page are gone), each layer page-sized with its visibility, opacity and blend mode
+ *  (our mode name when the file records one, else the mode of its "svg:" operation, else
+ *  "Normal"), the topmost layer current. Layers go to their recorded slots, or from slot 1
+ *  (the background) upwards for files of other programs; 8-bit layer pictures load as
+ *  VEL_LoadRGBA32Layer would (v x 256). Nested stacks are flattened. The whole file is read
+ *  and checked first: for an unreadable or damaged file, a canvas beyond 10000 pixels per
+ *  side or more than 63 layers the result is 0 and the page is unchanged. Result: 1 when
+ *  loaded. A fault records "LoadPageFromOpenRaster Excpt". */
+VEL_API int32_t VEL_LoadPageFromOpenRaster(const char* fileName);
 
 #ifdef __cplusplus
 }

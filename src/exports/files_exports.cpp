@@ -1,10 +1,12 @@
 // Picture files and the new RGBA buffer.
 #include "brush/tool_settings.h"
+#include "document/document.h"
 #include "engine/error_detail.h"
 #include "engine/frame.h"
 #include "engine/page.h"
 #include "engine/transfer.h"
 #include "files/new_rgba.h"
+#include "files/openraster.h"
 #include "files/page_save.h"
 #include "files/picture_files.h"
 #include "imaging/picture_io.h"
@@ -113,6 +115,30 @@ int32_t VEL_SavePageToFile16(const char* fileName, const char* extension, int32_
         if (files::save_page_rgba64(fileName, extension, dpi)) return 1;
         refuse_page_save(fileName, extension);
         return 0;
+    });
+}
+
+int32_t VEL_SavePageToOpenRaster(const char* fileName) {
+    const frame::DetailScope detail_scope(frame::Family::Files);
+    return guard("SavePageToOpenRaster Excpt", 0, [&] {
+        if (files::save_openraster(fileName)) return 1;
+        if (!page().exists)
+            frame::refuse("there is no page to save");
+        else
+            frame::refuse("page not saved as OpenRaster to %s", fileName ? fileName : "(no path)");
+        return 0;
+    });
+}
+
+int32_t VEL_LoadPageFromOpenRaster(const char* fileName) {
+    const frame::DetailScope detail_scope(frame::Family::Files);
+    return guard("LoadPageFromOpenRaster Excpt", 0, [&] {
+        files::LoadedStack stack;
+        if (!files::read_openraster(fileName, stack)) {
+            frame::refuse("%s is not a readable OpenRaster file", fileName ? fileName : "(no path)");
+            return 0;
+        }
+        return document::load_layer_stack(stack) ? 1 : 0;
     });
 }
 

@@ -63,4 +63,16 @@ std::unique_ptr<LineWriter> open_line_writer(const char* path, FileType type, in
     }
 }
 
+std::unique_ptr<LineWriter> open_line_writer_memory(std::vector<uint8_t>& out, FileType type,
+                                                    int width, int height, int bpp,
+                                                    const WriteOptions& opt) {
+    using namespace detail;
+    try {
+        return line_writer_on(open_memory_sink(out), type, width, height, bpp, opt);
+    } catch (const std::bad_alloc&) {
+        fail("out of memory");
+        return nullptr;
+    }
+}
+
 }  // namespace vel::imaging

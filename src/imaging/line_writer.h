@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "imaging/picture_io.h"
 
@@ -29,5 +30,11 @@ public:
 // Null on a bad argument, an unsupported type or an unwritable path.
 std::unique_ptr<LineWriter> open_line_writer(const char* path, FileType type, int width, int height,
                                              int bpp, const WriteOptions& opt = {});
+
+// The same line writer into `out` (cleared first); the picture is complete in `out` after
+// a successful finish().
+std::unique_ptr<LineWriter> open_line_writer_memory(std::vector<uint8_t>& out, FileType type,
+                                                    int width, int height, int bpp,
+                                                    const WriteOptions& opt = {});
 
 }  // namespace vel::imaging
