@@ -238,7 +238,7 @@ void choose_mode(LoadedLayer& l) {
     }
 }
 
-bool read_archive(zip_t* z, LoadedStack& out) {
+bool read_archive(zip_t* z, LoadedStack& out, int max_side) {
     std::vector<uint8_t> bytes;
     // The mimetype entry, when there is one, must name the format.
     if (zip_name_locate(z, "mimetype", 0) >= 0) {
@@ -250,7 +250,7 @@ bool read_archive(zip_t* z, LoadedStack& out) {
     Stack stack;
     if (!parse_stack_xml(reinterpret_cast<const char*>(bytes.data()), bytes.size(), stack))
         return false;
-    if (stack.width > kMaxSide || stack.height > kMaxSide || stack.layers.empty() ||
+    if (stack.width > max_side || stack.height > max_side || stack.layers.empty() ||
         stack.layers.size() > size_t(kLayerSlots - 1))
         return false;
     out.width = stack.width;
@@ -265,7 +265,7 @@ bool read_archive(zip_t* z, LoadedStack& out) {
         if (!read_entry(z, l.info.src, kMaxEntry, bytes)) return false;
         int w = 0, h = 0, depth = 0;
         if (!imaging::read_png_rgba16_memory(bytes.data(), bytes.size(), png, &w, &h, &depth,
-                                             kMaxSide))
+                                             max_side))
             return false;
         l.pixels.assign(size_t(layer_bytes / 2), 0);
         place(png, w, h, depth, l.info.x, l.info.y, out, l.pixels);
@@ -276,7 +276,7 @@ bool read_archive(zip_t* z, LoadedStack& out) {
     return assign_slots(out);
 }
 
-bool read_from_source(zip_source_t* src, LoadedStack& out) {
+bool read_from_source(zip_source_t* src, LoadedStack& out, int max_side) {
     zip_error_t error;
     zip_error_init(&error);
     zip_t* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -287,7 +287,7 @@ bool read_from_source(zip_source_t* src, LoadedStack& out) {
     }
     bool ok = false;
     try {
-        ok = read_archive(z, out);
+        ok = read_archive(z, out, std::min(max_side, kMaxSide));
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -298,14 +298,14 @@ bool read_from_source(zip_source_t* src, LoadedStack& out) {
 
 }  // namespace
 
-bool read_openraster_memory(const uint8_t* bytes, size_t n, LoadedStack& out) {
+bool read_openraster_memory(const uint8_t* bytes, size_t n, LoadedStack& out, int max_side) {
     out = LoadedStack{};
     if (!bytes || n == 0) return false;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(bytes, n, 0, &error);
     zip_error_fini(&error);
-    return src && read_from_source(src, out);
+    return src && read_from_source(src, out, max_side);
 }
 
 bool read_openraster(const char* path, LoadedStack& out) {
@@ -315,7 +315,7 @@ bool read_openraster(const char* path, LoadedStack& out) {
     zip_error_init(&error);
     zip_source_t* src = zip_source_file_create(path, 0, -1, &error);
     zip_error_fini(&error);
-    return src && read_from_source(src, out);
+    return src && read_from_source(src, out, kMaxSide);
 }
 
 }  // namespace vel::files

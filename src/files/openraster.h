@@ -44,7 +44,9 @@ bool save_openraster(const char* path);
 // anything unreadable: not a zip, no stack.xml, a missing or undecodable layer PNG, a
 // canvas beyond 10000 pixels per side, more than 63 layers, or more memory than the system
 // can back.
+// `max_side` limits the canvas and every layer picture (at most 10000).
 bool read_openraster(const char* path, LoadedStack& out);
-bool read_openraster_memory(const uint8_t* bytes, size_t n, LoadedStack& out);
+bool read_openraster_memory(const uint8_t* bytes, size_t n, LoadedStack& out,
+                            int max_side = 10000);
 
 }  // namespace vel::files
