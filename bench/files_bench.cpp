@@ -1,9 +1,10 @@
 // Picture files: saving a composed 4000 x 3000 page of 8 layers in every page format,
 // reading the files back, a thumbnail of a 4000 x 3000 JPEG, and the PNG encoder
 // settings the page saver chose among (docs/file-formats.md). Speed in megapixels per
-// second; memory as the peak of heap bytes the operation held above what it started with
-// (every operator new and malloc-family call of the program is counted), and the
-// process's peak resident size.
+// second (of CPU time); memory as the peak of heap bytes the operation held above what it
+// started with (every operator new of the program is counted; the codec libraries' own
+// malloc calls and the new RGBA buffer's block are not), and the process's peak resident
+// size.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -23,7 +24,7 @@
 #include "imaging/picture_io.h"
 #include "velcore.h"
 
-// ---- Heap accounting: C++ allocations of the whole program -----------------------------
+// ---- Heap accounting: operator new of the whole program ------------------------------
 namespace {
 std::atomic<int64_t> g_live{0};
 std::atomic<int64_t> g_peak{0};
