@@ -169,6 +169,13 @@ bool read_entry(zip_t* z, const std::string& name, uint64_t limit, std::vector<u
     zip_stat_init(&st);
     if (zip_stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > limit)
         return false;
+    // A size the compressed bytes could never give (deflate expands at most 1032 to 1) is
+    // refused before the memory for it is taken.
+    if (!(st.valid & ZIP_STAT_COMP_SIZE) ||
+        (st.valid & ZIP_STAT_COMP_METHOD && st.comp_method == ZIP_CM_STORE
+             ? st.size != st.comp_size
+             : st.size / 1032 > st.comp_size))
+        return false;
     zip_file_t* f = zip_fopen(z, name.c_str(), 0);
     if (!f) return false;
     out.resize(static_cast<size_t>(st.size));

@@ -154,6 +154,21 @@ TEST_F(PictureFilesTest, LosslessFormatsReadBackIntoHostBuffersExactly) {
     }
 }
 
+TEST_F(PictureFilesTest, LossyWebpKeepsASmoothPictureClose) {
+    const vel::imaging::Picture smooth = vel::imaging::testing::make_smooth_picture(64, 48, 3);
+    const std::string path = dir_.path("smooth.webp");
+    ASSERT_EQ(VEL_WriteToFileRGB24(smooth.pixels.data(), 64, 48, path.c_str(), ".webp", 72), 1);
+    vel::imaging::Picture back;
+    back.width = 64;
+    back.height = 48;
+    back.bpp = 3;
+    back.pixels.assign(smooth.pixels.size(), 0);
+    ASSERT_EQ(VEL_ReadFromFileRGB24(back.pixels.data(), 64, 48, path.c_str()), 1);
+    EXPECT_GT(vel::imaging::testing::psnr(smooth, back), 30.0);
+    EXPECT_NE(back.pixels, smooth.pixels);  // lossy: not a copy of the input
+    EXPECT_EQ(VEL_GetDPIFromFile(path.c_str()), 72);
+}
+
 TEST_F(PictureFilesTest, HostReadOfAnotherSizeOrABadFileLeavesTheDestinationUntouched) {
     const std::string path = dir_.path("p.png");
     const std::vector<uint8_t> rgb = rgb_pattern(10, 10);
