@@ -12,3 +12,7 @@ find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)
 find_package(GIF REQUIRED)
 list(APPEND VELCORE_LINK_LIBS PNG::PNG JPEG::JPEG TIFF::TIFF GIF::GIF)
+# WebP pictures and the OpenRaster container of the files subsystem.
+pkg_check_modules(LIBWEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+list(APPEND VELCORE_LINK_LIBS PkgConfig::LIBWEBP PkgConfig::LIBZIP)

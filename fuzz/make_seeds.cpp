@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "imaging/dib.h"
 #include "imaging/effect_script.h"
 #include "imaging/picture_io.h"
+#include "velcore.h"
 
 namespace {
 
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     Bytes rgba = pixels(5, 3, 4, 1);
     const ImageView img{rgba.data(), 5, 3, 4, 20};
     const FileType types[] = {FileType::Bmp, FileType::Gif, FileType::Jpeg, FileType::Png,
-                              FileType::Pcx, FileType::Tiff, FileType::Tga, FileType::Psd};
+                              FileType::Pcx, FileType::Tiff, FileType::Tga, FileType::Psd,
+                              FileType::Webp};
     for (FileType t : types) {
         Bytes out;
         WriteOptions opt;
@@ -71,6 +74,43 @@ int main(int argc, char** argv) {
     Bytes png_rgb;
     write_picture_memory(png_rgb, FileType::Png, ImageView{rgb.data(), 4, 4, 3, 12});
     save(root / "picture", "seed_PNG_rgb", png_rgb);
+
+    // WebP: lossy and lossless, with and without alpha.
+    for (bool lossless : {false, true})
+        for (int bpp : {3, 4}) {
+            Bytes px = pixels(6, 5, bpp, 11u + unsigned(bpp));
+            WriteOptions opt;
+            opt.webp_lossless = lossless;
+            Bytes out;
+            if (write_picture_memory(out, FileType::Webp,
+                                     ImageView{px.data(), 6, 5, bpp, ptrdiff_t(6 * bpp)}, opt))
+                save(root / "webp", std::string("seed_") + (lossless ? "lossless" : "lossy") +
+                                        std::to_string(bpp),
+                     out);
+        }
+
+    // OpenRaster: a page of two small layers saved by the engine, and a stack.xml alone.
+    {
+        VEL_CreateImage(nullptr, 3, 2, 8, 0);
+        VEL_CreateLayer(1, 3, 2);
+        VEL_CreateLayer(2, 3, 2);
+        VEL_SetLayerOptions(1, 1, 0, 100, "Normal");
+        VEL_SetLayerOptions(2, 1, 0, 50, "Multiply");
+        const fs::path ora = fs::temp_directory_path() / "velcore-seed.ora";
+        if (VEL_SavePageToOpenRaster(ora.c_str())) {
+            std::ifstream in(ora, std::ios::binary);
+            save(root / "openraster", "seed_page",
+                 Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            fs::remove(ora);
+        }
+        VEL_DeleteImage();
+        const std::string xml =
+            "<?xml version='1.0'?><image w='4' h='3'><stack><stack visibility='hidden'>"
+            "<layer src='a.png' x='-1' y='2' opacity='0.25' composite-op='svg:screen'/></stack>"
+            "<layer name='b &amp; c&#x41;' src='b.png' vel:slot='5' vel:alpha-lock='1'/>"
+            "</stack></image>";
+        save(root / "openraster", "seed_stack_xml", Bytes(xml.begin(), xml.end()));
+    }
 
     // Clipboard bitmaps: 24 and 32 bits, bottom-up and top-down.
     for (int bits : {24, 32}) {

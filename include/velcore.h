@@ -1247,6 +1247,106 @@ VEL_API void VEL_IPLFlipVertical(void);
  *  without both RGBA32 buffers. A fault records "IPLPan Excpt". */
 VEL_API void VEL_IPLPan(int32_t dx, int32_t dy, int32_t edgeMode, int32_t red, int32_t green,
                         int32_t blue, int32_t alpha, int32_t throughMask);
+/* ---- Picture files -------------------------------------------------------------------
+ * Reading picture files into the new RGBA buffer or a host buffer, writing host buffers and
+ * the composed page, thumbnails and web pictures. Files are recognised by their content
+ * (BMP, GIF, JPEG, PNG, PCX, TIFF, TGA, PSD, WebP; WMF and EMF metafiles are drawn at the
+ * page size onto the paint colour, alpha 255). Writes choose the format by `extension`,
+ * compared without regard to case and including the dot (".jpg"; ".jpeg" is not one); the
+ * path is never examined for one. A write goes to a temporary file beside the target and
+ * is renamed over it only when complete: a failed write leaves no file and the old one, if
+ * any, as it was.
+ * The new RGBA buffer holds one picture (packed RGBA32 rows, top row first) from its read
+ * until the next read replaces it or VEL_DeleteNewRGBA; creating or deleting the page
+ * leaves it alone. A read that fails leaves it as it was. */
+
+/** The file's resolution in dots per inch, snapped: 95..97 give 96, 149..151 150, 199..201
+ *  200, 299..301 300, 449..451 450, 599..601 600, anything else 72 (also an unreadable file
+ *  or one without a resolution record). */
+VEL_API int32_t VEL_GetDPIFromFile(const char* fileName);
+/** Reads a picture file into the new RGBA buffer. Result: 1 when the picture is there,
+ *  else 0 (the buffer as it was). A fault records "ReadFromFile Excpt". */
+VEL_API uint8_t VEL_ReadFromFile(const char* fileName);
+/** Reads a picture file into dst, packed RGB24 rows of width pixels. Result: 1 when the
+ *  picture is exactly width x height and was copied, else 0 (dst untouched). */
+VEL_API int32_t VEL_ReadFromFileRGB24(uint8_t* dst, int32_t width, int32_t height,
+                                      const char* fileName);
+/** VEL_ReadFromFileRGB24 for packed RGBA32 rows (alpha 255 where the file has none). */
+VEL_API int32_t VEL_ReadFromFileRGBA32(uint8_t* dst, int32_t width, int32_t height,
+                                       const char* fileName);
+/** Writes packed RGB24 pixels (width x height) by extension: ".bmp" and ".png" (with the
+ *  resolution dpi in pixels per metre), ".jpg" (quality 97, dpi), ".gif" (256 colours),
+ *  ".pcx", ".psd", ".emf" and ".wmf" (both an enhanced metafile), ".webp" (lossy, quality
+ *  90). Result: 1 when written, else 0 (also for any other extension: nothing written). A
+ *  fault records "WriteToFileRGB24 Excpt". */
+VEL_API int32_t VEL_WriteToFileRGB24(const uint8_t* src, int32_t width, int32_t height,
+                                     const char* fileName, const char* extension, int32_t dpi);
+/** Writes packed RGBA32 pixels by extension: ".png" (dpi), ".tga", ".tif" (dpi), ".webp"
+ *  (lossless). Result: 1 when written, else 0 (any other extension: nothing written). */
+VEL_API int32_t VEL_WriteToFileRGBA32(const uint8_t* src, int32_t width, int32_t height,
+                                      const char* fileName, const char* extension, int32_t dpi);
+/** Saves the composed page (the visible layers merged as VEL_MergeRect does) as RGB24 by
+ *  extension: ".bmp", ".png" or ".jpg" (quality 97, no chroma subsampling), at dpi, one row
+ *  at a time. Always returns 0; VEL_GetLastErrorDetail says why nothing was written. A
+ *  fault records "VEL_SavePageToFileRGB24 Excpt". */
+VEL_API int32_t VEL_SavePageToFileRGB24(const char* fileName, const char* extension, int32_t dpi);
+/** VEL_SavePageToFileRGB24 as RGBA32: ".png", ".tga" or ".tif". A fault records
+ *  "VEL_SavePageToFileRGB32 Excpt". */
+VEL_API int32_t VEL_SavePageToFileRGB32(const char* fileName, const char* extension, int32_t dpi);
+/** Writes a thumbnail of a picture file as a 24-bit BMP: the longer side 100 pixels, the
+ *  other in proportion (smaller pictures are enlarged). Always returns 0. A fault records
+ *  "MakeThumbnails Excpt". */
+VEL_API uint8_t VEL_MakeThumbnail(const char* fileName, const char* thumbFileName);
+/** Writes a copy of a picture file that fits into maxWidth x maxHeight keeping its aspect
+ *  ratio (a picture already inside keeps its size) as a JPEG of quality 75. Always returns
+ *  0. A fault records "MakeWebPic Excpt". */
+VEL_API uint8_t VEL_MakeWebPic(const char* fileName, const char* destFileName, int32_t maxWidth,
+                               int32_t maxHeight);
+/** The new RGBA buffer's width (kept after VEL_DeleteNewRGBA). */
+VEL_API int32_t VEL_GetNewRGBAWidth(void);
+/** The new RGBA buffer's height (kept after VEL_DeleteNewRGBA). */
+VEL_API int32_t VEL_GetNewRGBAHeight(void);
+/** Copies the new RGBA buffer to dst (width x height x 4 bytes); nothing without one. */
+VEL_API void VEL_GetNewRGBA32(uint8_t* dst);
+/** Writes the new RGBA buffer's R, G, B to dst as packed RGB24 rows; nothing without one. */
+VEL_API void VEL_GetNewRGBA24(uint8_t* dst);
+/** Writes the new RGBA buffer scaled to width x height (area averaging when both sides
+ *  shrink, bilinear otherwise) to dst as packed RGB24 rows; nothing without a buffer or for
+ *  a size outside 1..10000. A fault records "GetResizedNewRGB24 Excpt". */
+VEL_API void VEL_GetResizedNewRGBA24(uint8_t* dst, int32_t width, int32_t height);
+/** Loads the new RGBA buffer into the current layer at (0, 0) through the mask, as
+ *  VEL_LoadRGBA32Layer(buffer, width x 4, current layer, 0, 0, width, height, 1). Result: 1
+ *  when loaded, 0 without a buffer or a current layer. */
+VEL_API int32_t VEL_SetInNewRGBA(void);
+/** 1 when any pixel of the new RGBA buffer has alpha below 255; 0 when all are 255 or
+ *  there is no buffer. */
+VEL_API int32_t VEL_IsNewRGBA32Transparent(void);
+/** Releases the new RGBA buffer's pixels; its width and height keep their values. A fault
+ *  records "DeleteNewRGBA Excpt". */
+VEL_API void VEL_DeleteNewRGBA(void);
+/** Saves the composed page with 16 bits per channel, RGBA, straight from the 16-bit merge
+ *  (never through 8 bits) by extension: ".png" or ".tif", at dpi. Result: 1 when written,
+ *  else 0 (no page, another extension, the file cannot be written). */
+VEL_API int32_t VEL_SavePageToFile16(const char* fileName, const char* extension, int32_t dpi);
+/** Saves the page's layers 1..63 as an OpenRaster file (a zip of one 16-bit PNG per layer,
+ *  stack.xml with each layer's visibility, opacity and composite operation, the composed
+ *  picture and a thumbnail). Blend modes with an OpenRaster equivalent are written as its
+ *  "svg:" operation; every layer also keeps our mode name, slot and alpha lock in attributes
+ *  of our own, so a file read back gives the same layers exactly. The trace layer (slot 0)
+ *  is not saved. Result: 1 when written, else 0 (no page or layer, file not writable). A
+ *  fault records "SavePageToOpenRaster Excpt". */
+VEL_API int32_t VEL_SavePageToOpenRaster(const char* fileName);
+/** Replaces the page by the layers of an OpenRaster file: a new page of the file's canvas
+ *  size (as VEL_CreateImage with the current maximum brush size; mask, undo and layers of the
+ *  old page are gone), each layer page-sized with its visibility, opacity and blend mode
+ *  (our mode name when the file records one, else the mode of its "svg:" operation, else
+ *  "Normal"), the topmost layer current. Layers go to their recorded slots, or from slot 1
+ *  (the background) upwards for files of other programs; 8-bit layer pictures load as
+ *  VEL_LoadRGBA32Layer would (v x 256). Nested stacks are flattened. The whole file is read
+ *  and checked first: for an unreadable or damaged file, a canvas beyond 10000 pixels per
+ *  side or more than 63 layers the result is 0 and the page is unchanged. Result: 1 when
+ *  loaded. A fault records "LoadPageFromOpenRaster Excpt". */
+VEL_API int32_t VEL_LoadPageFromOpenRaster(const char* fileName);
 
 #ifdef __cplusplus
 }

@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
   liblua5.1-0-dev libfreetype-dev libfontconfig-dev
   libevdev-dev
+  # WebP pictures and the OpenRaster (zip) container of the files subsystem
+  libwebp-dev libzip-dev
   # independent checkers that the picture file tests run on files written here
   pngcheck libtiff-tools gifsicle imagemagick
 )

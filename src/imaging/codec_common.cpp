@@ -1,5 +1,8 @@
 // Plumbing shared by the codecs: failure text, byte sinks, whole-file reading and the size
 // checks made before pixel memory is obtained.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -32,13 +35,16 @@ bool fail_str(const std::string& why) {
 
 namespace {
 
+// Writes into a temporary file beside `path` and renames it to `path` on commit, so that a
+// failed or abandoned write leaves neither a partial file nor a damaged earlier one.
 class FileSink final : public Sink {
 public:
-    FileSink(FILE* f, std::string path) : f_(f), path_(std::move(path)) {}
+    FileSink(FILE* f, std::string temp, std::string path)
+        : f_(f), temp_(std::move(temp)), path_(std::move(path)) {}
     ~FileSink() override {
         if (f_) {
             std::fclose(f_);
-            std::remove(path_.c_str());
+            std::remove(temp_.c_str());
         }
     }
     bool write(const void* data, size_t n) override {
@@ -71,13 +77,15 @@ public:
         const bool flushed = std::fflush(f_) == 0;
         const bool closed = std::fclose(f_) == 0;
         f_ = nullptr;
-        if (good_ && flushed && closed) return true;
-        std::remove(path_.c_str());
+        if (good_ && flushed && closed && std::rename(temp_.c_str(), path_.c_str()) == 0)
+            return true;
+        std::remove(temp_.c_str());
         return false;
     }
 
 private:
     FILE* f_;
+    std::string temp_;
     std::string path_;
     uint64_t pos_ = 0;
     uint64_t size_ = 0;
@@ -125,12 +133,25 @@ std::unique_ptr<Sink> open_file_sink(const char* path) {
         fail("no file path");
         return nullptr;
     }
-    FILE* f = std::fopen(path, "w+b");
-    if (!f) {
+    // The temporary file lies in the target's directory, so the rename never crosses
+    // file systems. It gets the permissions a newly created file would get.
+    std::string temp = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
         fail_str(std::string("cannot create ") + path);
         return nullptr;
     }
-    return std::make_unique<FileSink>(f, path);
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    FILE* f = fdopen(fd, "w+b");
+    if (!f) {
+        close(fd);
+        std::remove(temp.c_str());
+        fail_str(std::string("cannot create ") + path);
+        return nullptr;
+    }
+    return std::make_unique<FileSink>(f, std::move(temp), path);
 }
 
 std::unique_ptr<Sink> open_memory_sink(std::vector<uint8_t>& out) {

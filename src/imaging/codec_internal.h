@@ -203,6 +203,14 @@ bool bmp_info(const uint8_t* p, size_t n, PictureInfo& info);
 bool bmp_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_side);
 bool png_info(const uint8_t* p, size_t n, PictureInfo& info);
 bool png_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_side);
+// A PNG of any colour type and depth as RGBA with 16-bit channels (native order, samples
+// below 16 bits widened by x 257 as libpng does, alpha 65535 where the file has none).
+// `*depth` receives the file's bit depth.
+bool png_decode_rgba16(const uint8_t* p, size_t n, std::vector<uint16_t>& out, int* width,
+                       int* height, int* depth, int max_side);
+bool webp_info(const uint8_t* p, size_t n, PictureInfo& info);
+bool webp_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_side);
+bool webp_encode(Sink& sink, const ImageView& img, const WriteOptions& opt);
 bool jpeg_info(const uint8_t* p, size_t n, PictureInfo& info);
 bool jpeg_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max_side);
 bool tiff_info(const uint8_t* p, size_t n, PictureInfo& info);

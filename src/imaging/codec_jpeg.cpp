@@ -229,7 +229,9 @@ private:
         jpeg_set_defaults(&cinfo_);
         const int q = opt.jpeg_quality < 1 ? 1 : (opt.jpeg_quality > 100 ? 100 : opt.jpeg_quality);
         jpeg_set_quality(&cinfo_, q, TRUE);
-        cinfo_.dct_method = JDCT_ISLOW;
+        cinfo_.dct_method = opt.jpeg_dct == 1   ? JDCT_IFAST
+                            : opt.jpeg_dct == 2 ? JDCT_FLOAT
+                                                : JDCT_ISLOW;
         if (opt.jpeg_no_subsampling) {
             for (int c = 0; c < cinfo_.num_components; ++c) {
                 cinfo_.comp_info[c].h_samp_factor = 1;

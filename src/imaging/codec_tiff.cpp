@@ -466,12 +466,13 @@ bool tiff_read(const uint8_t* p, size_t n, Picture* out, int want_bpp, int max_s
 
 class TiffLineWriter final : public LineWriter {
 public:
-    TiffLineWriter(std::unique_ptr<Sink> sink, int w, int h, int bpp)
+    TiffLineWriter(std::unique_ptr<Sink> sink, int w, int h, int bpp, bool sixteen)
         : sink_(std::move(sink)),
           width_(w),
           height_(h),
           bpp_(bpp),
-          row_(static_cast<size_t>(w) * 4) {}
+          sixteen_(sixteen),
+          row_(static_cast<size_t>(w) * 4 * (sixteen ? 2 : 1)) {}
     ~TiffLineWriter() override {
         if (tif_) TIFFClose(tif_);
     }
@@ -482,7 +483,7 @@ public:
         const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
         bool ok = TIFFSetField(tif_, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width_)) &&
                   TIFFSetField(tif_, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height_)) &&
-                  TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, 8) &&
+                  TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, sixteen_ ? 16 : 8) &&
                   TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, 4) &&
                   TIFFSetField(tif_, TIFFTAG_EXTRASAMPLES, 1, extra) &&
                   TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
@@ -508,7 +509,18 @@ public:
             return fail("TIFF line writer failed");
         }
         const uint8_t* src = row;
-        if (bpp_ == 3) {
+        if (sixteen_) {
+            // Native 16-bit samples; the library stores them in the file's byte order.
+            auto* out = reinterpret_cast<uint16_t*>(row_.data());
+            const auto* in = reinterpret_cast<const uint16_t*>(row);
+            for (int x = 0; x < width_; ++x) {
+                out[4 * x] = in[bpp_ * x];
+                out[4 * x + 1] = in[bpp_ * x + 1];
+                out[4 * x + 2] = in[bpp_ * x + 2];
+                out[4 * x + 3] = bpp_ == 4 ? in[4 * x + 3] : 65535;
+            }
+            src = row_.data();
+        } else if (bpp_ == 3) {
             for (int x = 0; x < width_; ++x) {
                 row_[4 * x] = row[3 * x];
                 row_[4 * x + 1] = row[3 * x + 1];
@@ -541,6 +553,7 @@ public:
 private:
     std::unique_ptr<Sink> sink_;
     int width_, height_, bpp_;
+    bool sixteen_;
     std::vector<uint8_t> row_;
     TIFF* tif_ = nullptr;
     TiffMessage msg_;
@@ -560,7 +573,7 @@ bool tiff_decode(const uint8_t* p, size_t n, Picture& out, int want_bpp, int max
 
 std::unique_ptr<LineWriter> tiff_line_writer(std::unique_ptr<Sink> sink, int w, int h, int bpp,
                                              const WriteOptions& opt) {
-    auto writer = std::make_unique<TiffLineWriter>(std::move(sink), w, h, bpp);
+    auto writer = std::make_unique<TiffLineWriter>(std::move(sink), w, h, bpp, opt.sixteen_bit);
     if (!writer->start(opt)) return nullptr;
     return writer;
 }

@@ -14,6 +14,10 @@ std::unique_ptr<LineWriter> line_writer_on(std::unique_ptr<Sink> sink, FileType 
         fail("bad line writer size");
         return nullptr;
     }
+    if (opt.sixteen_bit && type != FileType::Png && type != FileType::Tiff) {
+        fail("16-bit rows are written as PNG or TIFF only");
+        return nullptr;
+    }
     switch (type) {
         case FileType::Bmp:
             return bmp_line_writer(std::move(sink), w, h, bpp, opt);
@@ -53,6 +57,18 @@ std::unique_ptr<LineWriter> open_line_writer(const char* path, FileType type, in
     }
     try {
         return line_writer_on(open_file_sink(path), type, width, height, bpp, opt);
+    } catch (const std::bad_alloc&) {
+        fail("out of memory");
+        return nullptr;
+    }
+}
+
+std::unique_ptr<LineWriter> open_line_writer_memory(std::vector<uint8_t>& out, FileType type,
+                                                    int width, int height, int bpp,
+                                                    const WriteOptions& opt) {
+    using namespace detail;
+    try {
+        return line_writer_on(open_memory_sink(out), type, width, height, bpp, opt);
     } catch (const std::bad_alloc&) {
         fail("out of memory");
         return nullptr;

@@ -32,6 +32,7 @@ constexpr FormatEntry kFormats[] = {
     {FileType::Emf, "EMF", {"emf", nullptr, nullptr}},
     {FileType::Tga, "TGA", {"tga", nullptr, nullptr}},
     {FileType::Psd, "PSD", {"psd", nullptr, nullptr}},
+    {FileType::Webp, "WEBP", {"webp", nullptr, nullptr}},
 };
 
 using InfoFn = bool (*)(const uint8_t*, size_t, PictureInfo&);
@@ -48,6 +49,7 @@ constexpr CodecEntry kCodecs[] = {
     {FileType::Jpeg, jpeg_info, jpeg_decode}, {FileType::Png, png_info, png_decode},
     {FileType::Pcx, pcx_info, pcx_decode},    {FileType::Tiff, tiff_info, tiff_decode},
     {FileType::Tga, tga_info, tga_decode},    {FileType::Psd, psd_info, psd_decode},
+    {FileType::Webp, webp_info, webp_decode},
 };
 
 const CodecEntry* codec_for(FileType type) {
@@ -86,6 +88,8 @@ FileType detect_file_type_memory(const uint8_t* p, size_t n) {
         starts_with(p, n, "II+\0", 4) || starts_with(p, n, "MM\0+", 4))
         return FileType::Tiff;
     if (starts_with(p, n, "8BPS", 4)) return FileType::Psd;
+    if (n >= 16 && starts_with(p, n, "RIFF", 4) && std::memcmp(p + 8, "WEBPVP8", 7) == 0)
+        return FileType::Webp;
     if (n >= 18 && p[0] == 'B' && p[1] == 'M') return FileType::Bmp;
     if (n >= 44 && load_le32(p) == 1 && load_le32(p + 40) == 0x464D4520) return FileType::Emf;
     if (load_le32(p) == 0x9AC6CDD7) return FileType::Wmf;
@@ -256,6 +260,17 @@ bool read_picture(const char* path, Picture& out, int want_bpp, int max_side) {
     return read_picture_memory(bytes.data(), bytes.size(), out, want_bpp, max_side);
 }
 
+bool read_png_rgba16_memory(const uint8_t* bytes, size_t n, std::vector<uint16_t>& out,
+                            int* width, int* height, int* depth, int max_side) {
+    int w = 0, h = 0, d = 0;
+    const bool ok = max_side > 0 ? png_decode_rgba16(bytes, n, out, &w, &h, &d, max_side)
+                                 : fail("bad size limit");
+    if (width) *width = w;
+    if (height) *height = h;
+    if (depth) *depth = d;
+    return ok;
+}
+
 bool read_picture(const char* path, Picture& out, int want_bpp) {
     return read_picture(path, out, want_bpp, max_picture_side());
 }
@@ -308,6 +323,8 @@ bool write_to_sink(std::unique_ptr<Sink> sink, FileType type, const ImageView& i
             return psd_encode(*sink, img, opt) && sink->commit();
         case FileType::Pcx:
             return pcx_encode(*sink, img, opt) && sink->commit();
+        case FileType::Webp:
+            return webp_encode(*sink, img, opt) && sink->commit();
         case FileType::Emf:
         case FileType::Wmf: {
             std::vector<uint8_t> emf;

@@ -32,6 +32,7 @@ enum class FileType : int32_t {
     Emf = 8,
     Tga = 9,
     Psd = 10,
+    Webp = 11,
 };
 
 // Short upper-case name ("BMP", "JPEG", "PNG", ...); "UNKNOWN" for Unknown.
@@ -90,6 +91,12 @@ bool read_picture(const char* path, Picture& out, int want_bpp, int max_side);
 bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp);
 bool read_picture_memory(const uint8_t* bytes, size_t n, Picture& out, int want_bpp, int max_side);
 
+// A PNG of any colour type and depth as packed RGBA with 16-bit channels (native order;
+// samples of fewer bits widened by x 257, alpha 65535 where the file has none). `*depth`
+// receives the file's bit depth (1..16). False, with `out` empty, on any failure.
+bool read_png_rgba16_memory(const uint8_t* bytes, size_t n, std::vector<uint16_t>& out,
+                            int* width, int* height, int* depth, int max_side = kDefaultMaxSide);
+
 // Dimensions and resolution without decoding the pixels. Any output pointer may be null.
 // `xres`/`yres`/`unit` are 0 when the file records no resolution.
 bool picture_info(const char* path, int* w, int* h, double* xres, double* yres, int* unit);
@@ -102,7 +109,21 @@ struct WriteOptions {
     Resolution resolution;
     int jpeg_quality = 97;             // 1..100
     bool jpeg_no_subsampling = false;  // 1x1 sampling for every component
+    // The JPEG forward DCT: 0 accurate integer, 1 fast integer, 2 floating point.
+    int jpeg_dct = 0;
     int png_compression = 6;           // zlib level 0..9
+    // PNG row filter: -1 lets the writer try every filter on each row and keep the one
+    // with the smallest sum of absolute differences; 0..4 use that one filter for all rows
+    // (None, Sub, Up, Average, Paeth).
+    int png_filter = -1;
+    // zlib strategy of PNG image data: -1 the writer's default (filtered rows), else
+    // Z_DEFAULT_STRATEGY (0), Z_FILTERED (1), Z_HUFFMAN_ONLY (2) or Z_RLE (3).
+    int png_strategy = -1;
+    // Line writers of PNG and TIFF only: rows of 16-bit channels (native uint16_t, width x
+    // bpp values) instead of bytes.
+    bool sixteen_bit = false;
+    int webp_quality = 90;       // lossy WebP, 0..100
+    bool webp_lossless = false;  // WebP without loss
     int gif_transparent_index = -1;    // for indexed GIF writes; -1 = none
 };
 
@@ -115,6 +136,7 @@ struct WriteOptions {
 //   PSD  3 or 4 bpp, one layerless composite with alpha channel when 4 bpp, raw data
 //   TGA  3 or 4 bpp, written as 32-bit with alpha, uncompressed, top-down
 //   TIFF 3 or 4 bpp, written as 32-bit RGBA (associated alpha off), deflate, resolution
+//   WEBP 3 or 4 bpp, lossy at webp_quality or lossless, alpha kept when 4 bpp
 //   EMF/WMF: the raster picture as an enhanced metafile (metafile.h)
 // Returns false on a bad operand, an unwritable path or an unsupported type; a partly
 // written file is removed.

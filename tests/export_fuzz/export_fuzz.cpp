@@ -115,6 +115,8 @@ Ctx::Ctx(uint64_t seed, Hazards hazards, std::string temp_dir)
     texts_ = {"", "x", std::string(510, 't'), std::string(511, 't'), std::string(512, 't'),
               std::string(1023, 'd'), std::string(1024, 'd'), std::string(4000, 'q'),
               "\xff\xfe\x01%s%n"};
+    extensions_ = {".bmp", ".PNG", ".png", ".jpg", ".JPG", ".jpeg", ".gif", ".emf", ".wmf",
+                   ".pcx", ".psd", ".tga", ".tif", ".webp", "png", "", std::string(600, '.')};
 }
 
 Ctx::~Ctx() {
@@ -358,6 +360,11 @@ const char* Ctx::string_mode() {
 const char* Ctx::string_text() {
     if (chance(12)) return nullptr;
     return texts_[range(0, static_cast<int64_t>(texts_.size()) - 1)].c_str();
+}
+
+const char* Ctx::string_extension() {
+    if (chance(12)) return nullptr;
+    return extensions_[range(0, static_cast<int64_t>(extensions_.size()) - 1)].c_str();
 }
 
 void Ctx::check_string(const char* s) {

@@ -82,6 +82,7 @@ public:
     const char* string_path();
     const char* string_mode();
     const char* string_text();
+    const char* string_extension();
 
     void check_string(const char* s);
     template <class T>
@@ -131,6 +132,7 @@ private:
     std::vector<std::string> paths_;
     std::vector<std::string> modes_;
     std::vector<std::string> texts_;
+    std::vector<std::string> extensions_;
     // Buffers of the call in progress: address -> size.
     std::map<void*, size_t> live_;
     std::vector<void*> blocks_;

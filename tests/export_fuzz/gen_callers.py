@@ -19,7 +19,7 @@ SCALAR_KINDS = {
 BUFFER_KINDS = {"pitched", "packed", "bytes", "rle_rgba", "rle_mask", "deflated", "window",
                 "block"}
 # Names in the operand expressions the context provides.
-CONTEXT_NAMES = {"PW", "PH", "CW", "CH", "VW", "VH", "LW", "LH", "max"}
+CONTEXT_NAMES = {"PW", "PH", "CW", "CH", "VW", "VH", "LW", "LH", "NW", "NH", "max"}
 
 # Kinds that int32 parameter names imply.
 NAME_KINDS = [
@@ -147,6 +147,8 @@ def generate(exports, contracts):
                         kind = "mode"
                     elif pname in ("text", "dir"):
                         kind = "text"
+                    elif pname == "extension":
+                        kind = "extension"
                     else:
                         raise GenError(f"{name}: no rule for string '{pname}'")
                     strings.append((pname, kind))
@@ -210,6 +212,8 @@ def generate(exports, contracts):
         body.append("    [[maybe_unused]] const int64_t PW = fz.page_width(), PH = fz.page_height(),")
         body.append("        CW = fz.current_width(), CH = fz.current_height(),")
         body.append("        VW = fz.view_width(), VH = fz.view_height();")
+        body.append("    [[maybe_unused]] const int64_t NW = VEL_GetNewRGBAWidth(), "
+                    "NH = VEL_GetNewRGBAHeight();")
         body.append("    [[maybe_unused]] auto LW = [&fz](int64_t n) { return fz.layer_width(n); };")
         body.append("    [[maybe_unused]] auto LH = [&fz](int64_t n) { return fz.layer_height(n); };")
         for pname, ctype, kind in scalars:

@@ -586,7 +586,8 @@ TEST(PictureTypes, ExtensionsAndNames) {
         {".png", FileType::Png},      {".Tif", FileType::Tiff}, {".tiff", FileType::Tiff},
         {".gif", FileType::Gif},      {".psd", FileType::Psd},  {".tga", FileType::Tga},
         {".pcx", FileType::Pcx},      {".emf", FileType::Emf},  {".wmf", FileType::Wmf},
-        {".webp", FileType::Unknown}, {"", FileType::Unknown},  {nullptr, FileType::Unknown},
+        {".WebP", FileType::Webp},    {".heic", FileType::Unknown}, {"", FileType::Unknown},
+        {nullptr, FileType::Unknown},
     };
     for (const auto& [ext, type] : cases)
         EXPECT_EQ(file_type_from_extension(ext), type) << (ext ? ext : "null");

@@ -55,7 +55,7 @@ fi
 check convert-emf 0 "" "$velpaint" convert "$data/rgb8.png" "$work/out.emf"
 check convert-emf-info 0 "EMF 16x8 72 dpi" "$velpaint" info "$work/out.emf"
 check convert-from-emf 0 "" "$velpaint" convert "$work/out.emf" "$work/back.png"
-check convert-unknown-extension 2 "" "$velpaint" convert "$data/rgba8.png" "$work/out.webp"
+check convert-unknown-extension 2 "" "$velpaint" convert "$data/rgba8.png" "$work/out.heic"
 check convert-no-extension 2 "" "$velpaint" convert "$data/rgba8.png" "$work/out"
 check convert-unreadable 1 "" "$velpaint" convert "$work/none.png" "$work/x.png"
 check convert-unwritable 1 "" "$velpaint" convert "$data/rgba8.png" "/nonexistent-dir/x.png"
