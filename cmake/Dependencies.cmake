@@ -12,3 +12,7 @@ find_package(JPEG REQUIRED)
 find_package(TIFF REQUIRED)
 find_package(GIF REQUIRED)
 list(APPEND VELCORE_LINK_LIBS PNG::PNG JPEG::JPEG TIFF::TIFF GIF::GIF)
+# Text drawing: fonts found through fontconfig, rasterised by FreeType.
+find_package(Freetype REQUIRED)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+list(APPEND VELCORE_LINK_LIBS Freetype::Freetype PkgConfig::FONTCONFIG)

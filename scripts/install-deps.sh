@@ -10,6 +10,8 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
   liblua5.1-0-dev libfreetype-dev libfontconfig-dev
   libevdev-dev
+  # the text tool's default font (the drawing tests draw with it)
+  fonts-dejavu-core
   # independent checkers that the picture file tests run on files written here
   pngcheck libtiff-tools gifsicle imagemagick
 )

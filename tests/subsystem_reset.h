@@ -8,6 +8,7 @@
 #include "history/history_state.h"
 #include "mask/mask_ops.h"
 #include "process/ipl_buffers.h"
+#include "process/drawing.h"
 
 inline void reset_subsystems() {
     vel::engine::reset();
@@ -16,4 +17,5 @@ inline void reset_subsystems() {
     vel::compose::reset();
     vel::history::reset();
     vel::process::reset();
+    vel::process::reset_drawing();
 }

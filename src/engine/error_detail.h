@@ -20,6 +20,7 @@ enum class Family : uint8_t {
     Tablet,
     Mask,
     Process,
+    Drawing,
 };
 
 constexpr int kErrorDetailSize = 512;
