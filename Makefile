@@ -4,6 +4,7 @@ SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 FUZZERS := picture dib rle layer_compressed effect_script tablet
+FUZZERS += text
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 

@@ -56,9 +56,9 @@ void colour_at(double p, const GradientStop* stops, const double* pos, int count
             const double f = (p - pos[i]) / (pos[i + 1] - pos[i]);
             const GradientStop& a = stops[i];
             const GradientStop& b = stops[i + 1];
-            auto mix = [f](int u, int v) {
-                return static_cast<uint8_t>(std::floor(u + (v - u) * f + 0.5));
-            };
+            // u + (v - u) f lies between u and v, so adding 0.5 and truncating rounds to
+            // nearest.
+            auto mix = [f](int u, int v) { return static_cast<uint8_t>(u + (v - u) * f + 0.5); };
             out[0] = mix(a.red, b.red);
             out[1] = mix(a.green, b.green);
             out[2] = mix(a.blue, b.blue);
@@ -87,7 +87,7 @@ void fill_gradient(const ImageView& image, const GradientStop* stops, const doub
         for (int x = 0; x < image.width; ++x, p += image.bpp) {
             const double at = std::clamp(position(x, y), 0.0, 100.0);
             colour_at(at, stops, positions, count, c);
-            put_pixel(p, image.bpp, c, grey_of(c[0], c[1], c[2]));
+            put_pixel(p, image.bpp, c, image.bpp == 1 ? grey_of(c[0], c[1], c[2]) : 0);
         }
     }
 }
