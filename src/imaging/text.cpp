@@ -10,6 +10,7 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,8 +23,12 @@ namespace {
 constexpr int kDefaultHeight = 16;
 constexpr int kMaxPixelSize = 1000;
 
-// The face last asked for, kept open: text is usually drawn many times in one font.
+// The face last asked for, kept open: text is usually drawn many times in one font. The
+// fontconfig configuration is our own (not the process's default one, which a host may use
+// itself), loaded once and destroyed at exit.
 struct FontCache {
+    FcConfig* config = nullptr;
+    bool release_at_exit = false;
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     std::string key;  // face name, weight and slant asked for
@@ -48,9 +53,20 @@ int fc_weight(int32_t weight) {
 
 // Matches the font through fontconfig; its best match for an unknown name is the default
 // font. Returns the file and face index, and what the match lacks of the request.
+FcConfig* font_config() {
+    FontCache& c = g_fonts;
+    if (!c.config) c.config = FcInitLoadConfigAndFonts();
+    if (c.config && !c.release_at_exit) {
+        c.release_at_exit = true;
+        std::atexit([] { release_fonts(); });
+    }
+    return c.config;
+}
+
 bool match_font(const std::string& name, int32_t weight, bool italic, std::string& file,
                 int& index, bool& need_bold, bool& need_italic) {
-    if (!FcInit()) return false;
+    FcConfig* config = font_config();
+    if (!config) return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     if (!name.empty())
@@ -59,10 +75,10 @@ bool match_font(const std::string& name, int32_t weight, bool italic, std::strin
     FcPatternAddInteger(pattern, FC_WEIGHT, want_weight);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (!match) return false;
     FcChar8* path = nullptr;
@@ -457,8 +473,10 @@ void release_fonts() noexcept {
     FontCache& c = g_fonts;
     if (c.face) FT_Done_Face(c.face);
     if (c.library) FT_Done_FreeType(c.library);
+    if (c.config) FcConfigDestroy(c.config);
     c.face = nullptr;
     c.library = nullptr;
+    c.config = nullptr;
     c.key.clear();
 }
 

@@ -93,7 +93,8 @@ bool layout_text(const char* utf8, size_t length, const LogicalFont& font, int w
 bool draw_text(const ImageView& image, const char* utf8, const LogicalFont& font,
                const TextRect& rect, uint32_t colour, TextBlend blend);
 
-// Releases the font library and the cached face (they are made again when needed).
+// Releases the font configuration, the font library and the open face (they are made again
+// when needed; also run at exit once fonts were used).
 void release_fonts() noexcept;
 
 }  // namespace vel::imaging
