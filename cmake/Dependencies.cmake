@@ -16,3 +16,7 @@ list(APPEND VELCORE_LINK_LIBS PNG::PNG JPEG::JPEG TIFF::TIFF GIF::GIF)
 pkg_check_modules(LIBWEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 list(APPEND VELCORE_LINK_LIBS PkgConfig::LIBWEBP PkgConfig::LIBZIP)
+# Text drawing: fonts found through fontconfig, rasterised by FreeType.
+find_package(Freetype REQUIRED)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+list(APPEND VELCORE_LINK_LIBS Freetype::Freetype PkgConfig::FONTCONFIG)

@@ -1347,6 +1347,69 @@ VEL_API int32_t VEL_SavePageToOpenRaster(const char* fileName);
  *  side or more than 63 layers the result is 0 and the page is unchanged. Result: 1 when
  *  loaded. A fault records "LoadPageFromOpenRaster Excpt". */
 VEL_API int32_t VEL_LoadPageFromOpenRaster(const char* fileName);
+/* ---- Drawing and text ------------------------------------------------------------------
+ * Shapes and gradients are drawn into a fresh RGBA32 destination buffer, weighted by the
+ * mask and texture and merged over the current layer (Normal); the destination buffer is
+ * freed afterwards, so the host makes it again before the next effect. Text is drawn into
+ * the RGBA32 source buffer (refreshed from the current layer) and loaded back through the
+ * mask and texture. Opacities are percentages 0..100 (outside values are limited), merged
+ * with weight trunc(percent x 2.55): 100 gives 254, 50 gives 127.
+ *
+ * The text font is one 60-byte logical-font record (little-endian): int32 height, width,
+ * escapement, orientation, weight; bytes italic, underline, strike-out, character set,
+ * output precision, clip precision, quality, pitch and family; a face name of 32
+ * characters (NUL-terminated unless all 32 are used). The installed font is matched by face
+ * name, weight and slant (an unknown name gives the system's default font). Height is in
+ * pixels: negative the character height, positive the cell height, 0 a default (16).
+ * Escapement and orientation are ignored. The record starts all zero. */
+
+/** Shows the platform's font dialog, started from the font record, and stores the choice
+ *  in the record. Result: nonzero when a font was chosen, 0 when cancelled. When the
+ *  dialog fails, a "Font Err: ..." message is recorded, the record cleared and the plain
+ *  dialog shown once more. Linux offers no font dialog: the call returns 0 like a cancelled
+ *  dialog and records nothing; hosts set the font with VEL_SetFont or VEL_SetFontRecord. */
+VEL_API int32_t VEL_ChooseFont(void);
+/** Sets the font record: face name (at most 31 bytes kept; null or "" for the default
+ *  font), height in pixels as in the record, weight 0..1000 (0 normal, 700 bold), and the
+ *  italic, underline and strike-out flags (nonzero: on). Other fields become 0. */
+VEL_API void VEL_SetFont(const char* face, int32_t height, int32_t weight, int32_t italic,
+                         int32_t underline, int32_t strikeOut);
+/** Copies the 60-byte font record into dst60. Result: 1, or 0 for a null buffer. */
+VEL_API int32_t VEL_GetFontRecord(uint8_t* dst60);
+/** Replaces the font record with 60 bytes from src60. Result: 1, or 0 for a null buffer. */
+VEL_API int32_t VEL_SetFontRecord(const uint8_t* src60);
+/** Draws UTF-8 text in (red, green, blue) with its top-left corner at (x, y), in the font
+ *  of the record, anti-aliased. Lines break at newlines and wrap at spaces before the
+ *  page's right edge; the text is clipped to the page from (x, y) on. Alpha mode 0 (low
+ *  byte) blends over the layer's colours with straight alpha; any other mode blends over
+ *  premultiplied pixels (transparent pixels are taken as black). The four integers after
+ *  y are ignored. The whole source buffer is then loaded into the current layer through the
+ *  mask and texture. Result: 1; 0 without an RGBA32 source buffer, without a page-sized
+ *  current layer, or for a null text. */
+VEL_API int32_t VEL_IPLText(int32_t red, int32_t green, int32_t blue, int32_t x, int32_t y,
+                            int32_t ignored1, int32_t ignored2, int32_t ignored3,
+                            int32_t ignored4, const char* text, int32_t alphaMode);
+/** Fills the rectangle with corners (x1, y1) and (x2, y2), in any order (right and bottom
+ *  edges exclusive), with (red, green, blue), merged at opacityPercent. A fault records
+ *  "IPLRectangle Excpt". */
+VEL_API void VEL_IPLRectangle(int32_t red, int32_t green, int32_t blue, int32_t x1, int32_t y1,
+                              int32_t x2, int32_t y2, int32_t opacityPercent);
+/** Fills an anti-aliased ellipse in the box of corners (x1, y1), (x2, y2): radii are half
+ *  the box's width and height in integers, at least 2; the centre is (left + rx, top + ry).
+ *  Merged at opacityPercent. A fault records "IPLEllipse Excpt". */
+VEL_API void VEL_IPLEllipse(int32_t red, int32_t green, int32_t blue, int32_t x1, int32_t y1,
+                            int32_t x2, int32_t y2, int32_t opacityPercent);
+/** Fills the page with a gradient of `count` of the four colours and merges it (opacity
+ *  255). Count 2..4 places the colours evenly at 0, t, 2t, 3t percent with t = 100 /
+ *  (count - 1) in integers (four colours: 0, 33, 66, 99), opaque; counts above 4 use four.
+ *  Count 0 fades colour 1 in from transparent at the start to opaque at the end; count 1
+ *  fades it out. A negative count draws nothing. Kind "Linear" runs from (x1, y1) to (x2,
+ *  y2); any other kind is radial around (x1, y1) out to the distance of (x2, y2). A fault
+ *  records "IPLGradient Excpt". */
+VEL_API void VEL_IPLGradient(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2,
+                             int32_t b2, int32_t r3, int32_t g3, int32_t b3, int32_t r4,
+                             int32_t g4, int32_t b4, int32_t count, int32_t x1, int32_t y1,
+                             int32_t x2, int32_t y2, const char* kind);
 
 #ifdef __cplusplus
 }

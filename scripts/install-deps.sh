@@ -12,6 +12,8 @@ packages=(
   libevdev-dev
   # WebP pictures and the OpenRaster (zip) container of the files subsystem
   libwebp-dev libzip-dev
+  # the text tool's default font (the drawing tests draw with it)
+  fonts-dejavu-core
   # independent checkers that the picture file tests run on files written here
   pngcheck libtiff-tools gifsicle imagemagick
 )

@@ -9,6 +9,7 @@
 #include "history/history_state.h"
 #include "mask/mask_ops.h"
 #include "process/ipl_buffers.h"
+#include "process/drawing.h"
 
 inline void reset_subsystems() {
     vel::engine::reset();
@@ -18,4 +19,5 @@ inline void reset_subsystems() {
     vel::history::reset();
     vel::process::reset();
     vel::files::reset();
+    vel::process::reset_drawing();
 }

@@ -21,6 +21,7 @@ enum class Family : uint8_t {
     Mask,
     Process,
     Files,
+    Drawing,
 };
 
 constexpr int kErrorDetailSize = 512;

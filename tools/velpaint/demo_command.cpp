@@ -139,9 +139,22 @@ bool save_flattened(const char* path, vel::imaging::FileType type, int width = k
     return vel::imaging::write_picture(path, type, pic.view(), vel::imaging::WriteOptions{});
 }
 
+// The background layer: a soft linear gradient from sky blue at the top to a pale sand at
+// the bottom, and a line of text near its lower left corner.
+void paint_background() {
+    VEL_SetLayer(1);
+    VEL_IPLGradient(150, 190, 235, 245, 235, 210, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, kH, "Linear");
+    VEL_IPLAllocSrcBuffer32();
+    VEL_SetFont("DejaVu Sans", -22, 700, 0, 0, 0);
+    VEL_IPLText(70, 70, 90, 16, kH - 40, 0, 0, 0, 0, "painted with velcore", 0);
+    VEL_IPLFreeSrcBuffer32();
+}
+
 void paint(uint32_t seed, const std::string& star, const std::string& rosette, Progress& progress) {
     VEL_SetRandomSeed(static_cast<int32_t>(seed));
     VEL_SetAlpha(100);
+
+    paint_background();  // quick: part of the first step
 
     // Soft round: a broad blue wave.
     progress.step("soft round");
