@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/brush_planes.h"
 #include "brush/brush_shape.h"
 #include "brush/grit.h"
 #include "brush/random.h"
@@ -21,9 +22,13 @@ uint16_t high_byte_of_low(int32_t v) {
 
 // The pixel vary arrays hold three brush sides of bytes, so a dab row of up to one side
 // can start anywhere in the first side.
+// The jitter arrays serve dabs, which need the brush planes: without them (no page, or a
+// brush size whose planes could not be had) there is nothing to make, instead of an array
+// of three times a size that may run to hundreds of millions.
 uint32_t vary_array_length() {
     const int32_t b = page().brush_size;
-    return b > 0 ? static_cast<uint32_t>(b) * 3u : 0u;
+    if (b <= 0 || !planes().shape) return 0u;
+    return static_cast<uint32_t>(b) * 3u;
 }
 }  // namespace
 
