@@ -1,6 +1,7 @@
 #include "imaging/color_models.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vel::imaging {
@@ -130,6 +131,19 @@ void rgb_to_xyz(double r, double g, double b, double& x, double& y, double& z) n
     x = 0.4124 * r + 0.3576 * g + 0.1805 * b;
     y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
     z = 0.0193 * r + 0.1192 * g + 0.9505 * b;
+}
+
+void rgb8_to_xyz(uint8_t r, uint8_t g, uint8_t b, double& x, double& y, double& z) noexcept {
+    // The linearised channel x 100 for each byte: exactly what rgb_to_xyz computes.
+    static const auto kLinear = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v) t[size_t(v)] = linearise(v / 255.0) * 100;
+        return t;
+    }();
+    const double R = kLinear[r], G = kLinear[g], B = kLinear[b];
+    x = 0.4124 * R + 0.3576 * G + 0.1805 * B;
+    y = 0.2126 * R + 0.7152 * G + 0.0722 * B;
+    z = 0.0193 * R + 0.1192 * G + 0.9505 * B;
 }
 
 void xyz_to_rgb(double x, double y, double z, double& r, double& g, double& b) noexcept {

@@ -24,6 +24,9 @@ void hsl_to_rgb(double h, double s, double l, double& r, double& g, double& b) n
 // sRGB (D65) to CIE XYZ scaled so that white has Y = 100, and back. xyz_to_rgb gives
 // channels that may fall outside 0..1; xyz_to_rgb8 truncates and clamps them to bytes.
 void rgb_to_xyz(double r, double g, double b, double& x, double& y, double& z) noexcept;
+// rgb_to_xyz of bytes (each divided by 255), the same values from a table of the
+// linearised channels.
+void rgb8_to_xyz(uint8_t r, uint8_t g, uint8_t b, double& x, double& y, double& z) noexcept;
 void xyz_to_rgb(double x, double y, double z, double& r, double& g, double& b) noexcept;
 void xyz_to_rgb8(double x, double y, double z, uint8_t rgb[3]) noexcept;
 
