@@ -17,9 +17,10 @@ namespace vel::imaging {
 //    to one, the intermediate row kept to 1/256 of a level; a constant picture stays
 //    constant and the result is within one level of the exact convolution.
 //  - larger sigma: three successive box blurs per axis whose widths give the variance
-//    closest to sigma squared (so the spread matches within a fraction of a pixel), cost
-//    independent of sigma. The three-box kernel differs from the Gaussian by at most about
-//    2% of the Gaussian's peak value (the tests measure it on an impulse).
+//    closest to sigma squared, cost independent of sigma. Measured on an impulse, the
+//    three-box kernel's standard deviation is within 0.2 pixel (and 3%) of sigma, and its
+//    values differ from the sampled Gaussian by at most 3 to 6% of the Gaussian's peak
+//    (up to 11% just above the switch, where the box widths are coarsest).
 constexpr double kGaussianDirectSigma = 3.0;
 bool gaussian_blur(const ImageView& src, const ImageView& dst, double sigma);
 
