@@ -1,5 +1,10 @@
 // "Value Blur" and "Anti Alias": eight in-place sweeps over the destination buffer, so each
 // step sees what the steps before it (in this sweep and the earlier ones) wrote.
+//
+// Every position a sweep visits, and every neighbour it reads, lies inside the page (the
+// sweeps stop one short of the far edge), so the steps address pixels directly.
+#include <vector>
+
 #include "process/filter_access.h"
 
 namespace vel::process::filters {
@@ -19,55 +24,70 @@ void sweeps(int w, int h, Sweep out[4]) {
     out[3] = {0, W, 1, H, 0, -1};
 }
 
-// Pair blend: (qx, qy) becomes trunc((1 - w) x p + w x q) per channel, p the pixel at
-// (px, py). Both read from the destination the sweeps work on.
-void pair_blend(const Access& a, int px, int py, int qx, int qy, double w) {
-    int out[4];
-    for (int c = 0; c < 4; ++c)
-        out[c] = trunc_int((1 - w) * a.channel(px, py, c) + w * a.channel(qx, qy, c));
-    a.write_rgba(qx, qy, out[0], out[1], out[2], out[3]);
+inline int lum(const uint8_t* p) {
+    return (p[0] + p[1] + p[2]) / 3;
 }
 
-// Runs the four horizontal sweeps and then the four vertical ones; `step` gets the
-// sweep's pixel, its step (dx, dy) and whether the sweep is vertical.
+// Pair blend of weight w: q becomes trunc((1 - w) x p + w x q) per channel, clamped to a
+// byte. The result depends only on the two bytes, so each run tabulates it once per weight
+// (64 KiB, computed with the same double expression) and a blend is four lookups.
+class PairBlend {
+public:
+    explicit PairBlend(double w) : table_(size_t{256} * 256) {
+        for (int pv = 0; pv < 256; ++pv)
+            for (int qv = 0; qv < 256; ++qv)
+                table_[size_t(pv) * 256 + size_t(qv)] =
+                    Access::clamp_byte(trunc_int((1 - w) * pv + w * qv));
+    }
+    void operator()(const uint8_t* p, uint8_t* q) const {
+        for (int c = 0; c < 4; ++c) q[c] = table_[size_t(p[c]) * 256 + q[c]];
+    }
+
+private:
+    std::vector<uint8_t> table_;
+};
+
+// Runs the four horizontal sweeps and then the four vertical ones. `step(p, q, d)` gets the
+// pixel, the pixel it may write (one step along the sweep's direction) and the diagonal
+// pixel (x + dx, y + dy), and returns whether it wrote q.
 template <class Step>
-void eight_sweeps(const Access& a, Step step) {
+void eight_sweeps(uint8_t* px, int w, int h, Step step) {
     Sweep s[4];
-    sweeps(a.w, a.h, s);
+    sweeps(w, h, s);
+    const ptrdiff_t row = ptrdiff_t(w) * 4;
     for (int vertical = 0; vertical < 2; ++vertical)
-        for (const Sweep& sw : s)
-            for (int y = sw.y0; y != sw.y1; y += sw.dy)
-                for (int x = sw.x0; x != sw.x1; x += sw.dx) step(x, y, sw.dx, sw.dy, vertical != 0);
-}
-
-// The sweeps read and write the destination: the filter works in place.
-Access in_place(const Access& a, FilterParams& p) {
-    p.chain = 1;
-    return Access{a.out, a.out, a.w, a.h};
+        for (const Sweep& sw : s) {
+            const ptrdiff_t along = vertical ? sw.dy * row : sw.dx * 4;
+            const ptrdiff_t diagonal = sw.dx * 4 + sw.dy * row;
+            for (int y = sw.y0; y != sw.y1; y += sw.dy) {
+                uint8_t* p = px + ptrdiff_t(y) * row + ptrdiff_t(sw.x0) * 4;
+                for (int x = sw.x0; x != sw.x1; x += sw.dx, p += sw.dx * 4)
+                    step(p, p + along, p + diagonal);
+            }
+        }
 }
 
 }  // namespace
 
-void value_blur(const Access& given, FilterParams& p) {
-    const Access a = in_place(given, p);
-    const double w1 = p.p[0], w2 = p.p[1];
-    eight_sweeps(a, [&](int x, int y, int dx, int dy, bool vertical) {
-        const int qx = vertical ? x : x + dx, qy = vertical ? y + dy : y;
-        const int va = a.lum(x, y), vb = a.lum(qx, qy);
-        if (va - vb > 2) pair_blend(a, x, y, qx, qy, w1);
-        else if (vb - va > 2) pair_blend(a, x, y, qx, qy, w2);
+void value_blur(const Access& a, FilterParams& p) {
+    p.chain = 1;  // in place: the sweeps read and write the destination
+    const PairBlend blend1(p.p[0]), blend2(p.p[1]);
+    eight_sweeps(a.out, a.w, a.h, [&](const uint8_t* pp, uint8_t* q, const uint8_t*) {
+        const int va = lum(pp), vb = lum(q);
+        if (va - vb > 2) blend1(pp, q);
+        else if (vb - va > 2) blend2(pp, q);
     });
 }
 
-void anti_alias(const Access& given, FilterParams& p) {
-    const Access a = in_place(given, p);
-    const double w1 = p.p[0], w2 = p.p[1];
+void anti_alias(const Access& a, FilterParams& p) {
+    p.chain = 1;
+    const PairBlend blend1(p.p[0]), blend2(p.p[1]);
     const double drop = (1 - p.p[2]) * 255, rise = (1 - p.p[3]) * 255;
-    eight_sweeps(a, [&](int x, int y, int dx, int dy, bool vertical) {
-        const int qx = vertical ? x : x + dx, qy = vertical ? y + dy : y;
-        const int va = a.lum(x, y), vb = a.lum(qx, qy), vc = a.lum(x + dx, y + dy);
-        if (va - vb > drop && va - vc <= 0) pair_blend(a, x, y, qx, qy, w1);
-        else if (vb - va > rise && vc - va <= 0) pair_blend(a, x, y, qx, qy, w2);
+    eight_sweeps(a.out, a.w, a.h, [&](const uint8_t* pp, uint8_t* q, const uint8_t* d) {
+        const int va = lum(pp), vb = lum(q);
+        // The diagonal is read only when a step could fire.
+        if (va - vb > drop && va - lum(d) <= 0) blend1(pp, q);
+        else if (vb - va > rise && lum(d) - va <= 0) blend2(pp, q);
     });
 }
 
