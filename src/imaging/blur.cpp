@@ -17,19 +17,50 @@ bool same_shape(const ImageView& a, const ImageView& b) {
            a.bpp == b.bpp && a.bpp != 8;
 }
 
+// Rounded division (n + d / 2) / d by one multiplication: m = floor(2^64 / d) + 1 gives
+// floor(n / d) exactly while n x d < 2^64, which holds for every box sum (n <= 65536 d)
+// while d < 2^24; wider boxes divide.
+class BoxDivider {
+public:
+    explicit BoxDivider(int64_t d)
+        : d_(uint64_t(d)), half_(uint64_t(d) / 2),
+          m_(d < (int64_t{1} << 24) ? ~uint64_t{0} / uint64_t(d) + 1 : 0) {}
+    Level operator()(int64_t sum) const {
+        const uint64_t n = uint64_t(sum) + half_;
+        if (m_ == 0 || d_ == 1) return static_cast<Level>(n / d_);
+        return static_cast<Level>((static_cast<unsigned __int128>(n) * m_) >> 64);
+    }
+
+private:
+    uint64_t d_, half_, m_;
+};
+
 // One box pass of radius r along a line of n samples `step` apart (edge samples extended):
 // out[i] = round(sum of in[clamp(j)] for j in i - r .. i + r, over 2r + 1). Any radius costs
 // O(n): the opening sum is counted in closed form where the box reaches past the ends.
 void box_line(const Level* in, ptrdiff_t in_step, Level* out, ptrdiff_t out_step, int n,
               int64_t r) {
-    const int64_t d = 2 * r + 1;
+    const BoxDivider divide(2 * r + 1);
     auto at = [&](int64_t j) { return int64_t{in[std::clamp<int64_t>(j, 0, n - 1) * in_step]}; };
     int64_t sum = (r + 1) * at(0);
     const int64_t inside = std::min<int64_t>(r, n - 1);
     for (int64_t j = 1; j <= inside; ++j) sum += at(j);
     sum += (r - inside) * at(n - 1);
-    for (int i = 0; i < n; ++i) {
-        out[i * out_step] = static_cast<Level>((sum + d / 2) / d);
+    // Positions r .. n - r - 2 add and drop samples inside the line; the others clamp.
+    const int64_t plain_from = std::min<int64_t>(r, n), plain_to = std::max<int64_t>(plain_from, n - r - 1);
+    int64_t i = 0;
+    for (; i < plain_from; ++i) {
+        out[i * out_step] = divide(sum);
+        sum += at(i + r + 1) - at(i - r);
+    }
+    const Level* add = in + (plain_from + r + 1) * in_step;
+    const Level* drop = in + (plain_from - r) * in_step;
+    for (; i < plain_to; ++i, add += in_step, drop += in_step) {
+        out[i * out_step] = divide(sum);
+        sum += int64_t{*add} - int64_t{*drop};
+    }
+    for (; i < n; ++i) {
+        out[i * out_step] = divide(sum);
         sum += at(i + r + 1) - at(i - r);
     }
 }
@@ -37,7 +68,7 @@ void box_line(const Level* in, ptrdiff_t in_step, Level* out, ptrdiff_t out_step
 // One box pass of radius r down the columns of a plane of h rows of `len` samples, a row at
 // a time (one running sum per column), with the same rounding and edge rule as box_line.
 void box_rows(const Level* in, Level* out, size_t len, int h, int64_t r, std::vector<int64_t>& sums) {
-    const int64_t d = 2 * r + 1;
+    const BoxDivider divide(2 * r + 1);
     auto row = [&](int64_t j) { return in + size_t(std::clamp<int64_t>(j, 0, h - 1)) * len; };
     const int64_t inside = std::min<int64_t>(r, h - 1);
     for (size_t i = 0; i < len; ++i) sums[i] = (r + 1) * int64_t{in[i]} + (r - inside) * int64_t{row(h - 1)[i]};
@@ -50,7 +81,7 @@ void box_rows(const Level* in, Level* out, size_t len, int h, int64_t r, std::ve
         const Level* add = row(y + r + 1);
         const Level* sub = row(y - r);
         for (size_t i = 0; i < len; ++i) {
-            o[i] = static_cast<Level>((sums[i] + d / 2) / d);
+            o[i] = divide(sums[i]);
             sums[i] += int64_t{add[i]} - int64_t{sub[i]};
         }
     }
@@ -108,23 +139,33 @@ bool gaussian_blur(const ImageView& src, const ImageView& dst, double sigma) {
     if (sigma <= kGaussianDirectSigma) {
         const std::vector<uint32_t> k = gaussian_weights(sigma);
         const int r = static_cast<int>(k.size()) - 1;
-        // Horizontal: bytes to levels x 256.
+        // Horizontal: bytes to levels x 256, one channel at a time through a line padded
+        // with r copies of each edge sample.
+        std::vector<uint32_t> padded(static_cast<size_t>(w) + 2 * static_cast<size_t>(r));
+        std::vector<uint32_t> acc(static_cast<size_t>(w));
         for (int y = 0; y < h; ++y) {
             const uint8_t* s = src.row(y);
             Level* o = p.a.data() + size_t(y) * row_len;
-            for (int x = 0; x < w; ++x) {
-                for (int c = 0; c < bpp; ++c) {
-                    uint32_t acc = k[0] * s[size_t(x) * bpp + c];
-                    for (int t = 1; t <= r; ++t) {
-                        const int xl = std::max(0, x - t), xr = std::min(w - 1, x + t);
-                        acc += k[size_t(t)] * (s[size_t(xl) * bpp + c] + s[size_t(xr) * bpp + c]);
-                    }
-                    o[size_t(x) * bpp + c] = static_cast<Level>((acc + 128) >> 8);
+            for (int c = 0; c < bpp; ++c) {
+                for (int x = 0; x < w; ++x) padded[size_t(r + x)] = s[size_t(x) * bpp + c];
+                for (int t = 0; t < r; ++t) {
+                    padded[size_t(t)] = s[c];
+                    padded[size_t(r + w + t)] = s[size_t(w - 1) * bpp + c];
                 }
+                const uint32_t* mid = padded.data() + r;
+                for (int x = 0; x < w; ++x) acc[size_t(x)] = k[0] * mid[x];
+                for (int t = 1; t <= r; ++t) {
+                    const uint32_t kt = k[size_t(t)];
+                    const uint32_t* left = mid - t;
+                    const uint32_t* right = mid + t;
+                    for (int x = 0; x < w; ++x) acc[size_t(x)] += kt * (left[x] + right[x]);
+                }
+                for (int x = 0; x < w; ++x)
+                    o[size_t(x) * bpp + c] = static_cast<Level>((acc[size_t(x)] + 128) >> 8);
             }
         }
         // Vertical: whole rows at a time, levels x 256 back to bytes.
-        std::vector<uint32_t> acc(row_len);
+        acc.assign(row_len, 0);
         for (int y = 0; y < h; ++y) {
             const Level* mid = p.a.data() + size_t(y) * row_len;
             for (size_t i = 0; i < row_len; ++i) acc[i] = k[0] * mid[i];

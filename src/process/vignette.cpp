@@ -2,6 +2,8 @@
 // and/or becomes the alpha.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/plane.h"
 #include "imaging/blur.h"
@@ -49,22 +51,39 @@ bool vignette(const Access& a, FilterParams& p) {
     if (!imaging::gaussian_blur(m, b, radius)) return false;
     // 5.
     if (p.p[0] == 0) p.p[0] = 0.001;
-    // 6. Weight every pixel.
-    const double fr = p.p[0], fg = p.p[1], fb = p.p[2];
+    // 6. Weight every pixel: each channel is read as a double, mixed and written back as
+    // trunc(255 x value). A byte read and written unchanged comes back as itself, so only
+    // the mixed channels change, and each depends on the blurred weight byte and at most its
+    // own byte: tables of the same double expressions make every pixel a few lookups.
+    if (q3 != 1 && q4 != 1) return true;
+    auto weight = [&](int wb) {
+        const double t = wb / 255.0;
+        return q5 == 1 ? 1 - t : t;
+    };
+    uint8_t alpha_of[256];
+    for (int wb = 0; wb < 256; ++wb) alpha_of[wb] = Access::unit_byte(weight(wb));
+    std::vector<uint8_t> colour_of;  // [channel][weight byte][channel byte]
+    if (q3 == 1) {
+        colour_of.resize(size_t{3} * 256 * 256);
+        const double fade[3] = {p.p[0], p.p[1], p.p[2]};
+        for (int c = 0; c < 3; ++c)
+            for (int wb = 0; wb < 256; ++wb) {
+                const double t = weight(wb);
+                uint8_t* row = colour_of.data() + (size_t(c) * 256 + size_t(wb)) * 256;
+                for (int v = 0; v < 256; ++v) row[v] = Access::unit_byte(t * (v / 255.0) + (1 - t) * fade[c]);
+            }
+    }
     for (int y = 0; y < a.h; ++y) {
         const uint8_t* weights = blurred.data() + size_t(y) * size_t(a.w);
-        for (int x = 0; x < a.w; ++x) {
-            double t = weights[x] / 255.0;
-            if (q5 == 1) t = 1 - t;
-            const uint8_t* px = a.at(x, y);
-            double r = px[0] / 255.0, g = px[1] / 255.0, bl = px[2] / 255.0, al = px[3] / 255.0;
-            if (q4 == 1) al = t;
-            if (q3 == 1) {
-                r = t * r + (1 - t) * fr;
-                g = t * g + (1 - t) * fg;
-                bl = t * bl + (1 - t) * fb;
-            }
-            a.write_doubles(x, y, r, g, bl, al);
+        const uint8_t* in = a.at(0, y);
+        uint8_t* out = a.out_at(0, y);
+        for (int x = 0; x < a.w; ++x, in += 4, out += 4) {
+            const size_t wb = weights[x];
+            uint8_t px[4] = {in[0], in[1], in[2], in[3]};
+            if (q3 == 1)
+                for (int c = 0; c < 3; ++c) px[c] = colour_of[(size_t(c) * 256 + wb) * 256 + px[c]];
+            if (q4 == 1) px[3] = alpha_of[wb];
+            std::memcpy(out, px, 4);
         }
     }
     return true;

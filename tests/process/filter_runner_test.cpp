@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "filter_test_page.h"
+#include "process/filter_access.h"
 #include "process/filter_runner.h"
 
 namespace {
@@ -218,6 +219,13 @@ TEST_F(FilterRunnerTest, VignetteFadesTheColourOutsideTheShape) {
     run("Vignette", 0, {0, 500, 1000, 0, 250, 200}, {0, 0, 1, 0, 1, 1});
     EXPECT_EQ(get(dst(), 8, 6)[1], 185);
     EXPECT_EQ(get(dst(), 0, 0), (Px{200, 200, 200, 90}));  // weight 1 outside
+}
+
+TEST(FilterAccess, ByteReadAsDoubleAndWrittenBackIsUnchanged) {
+    // trunc(v / 255 x 255) = v for every byte, so channels a filter reads as doubles and
+    // writes back without mixing stay exactly as they were.
+    for (int v = 0; v < 256; ++v)
+        ASSERT_EQ(vel::process::filters::Access::unit_byte(v / 255.0), v);
 }
 
 TEST_F(FilterRunnerTest, LineArtCleanerWhitensSpecksAndLoadsTheThreshold) {
