@@ -159,13 +159,29 @@ void bas_relief(const Access& a, FilterParams& p) {
         default: return;  // compared with itself: nothing changes
     }
     const double k = p.p[0];
+    // The compared pixel is often the one handled just before (or has the same bytes): the
+    // HSL of the last pixel converted is kept with the bytes it came from.
+    uint8_t cached[3] = {0, 0, 0};
+    double cs = 0, cl = 0;
+    bool have = false;
     for (int y = 1; y <= a.h - 2; ++y)
         for (int x = 1; x <= a.w - 2; ++x) {
             const uint8_t* px = a.at(x, y);
             const uint8_t* other = a.at(x + dx, y + dy);
-            double h = 0, s = 0, l = 0, oh = 0, os = 0, ol = 0;
+            double os = 0, ol = 0;
+            if (have && std::memcmp(cached, other, 3) == 0) {
+                os = cs;
+                ol = cl;
+            } else {
+                double oh = 0;
+                imaging::rgb_to_hsl(other[0] / 255.0, other[1] / 255.0, other[2] / 255.0, oh, os, ol);
+            }
+            double h = 0, s = 0, l = 0;
             imaging::rgb_to_hsl(px[0] / 255.0, px[1] / 255.0, px[2] / 255.0, h, s, l);
-            imaging::rgb_to_hsl(other[0] / 255.0, other[1] / 255.0, other[2] / 255.0, oh, os, ol);
+            std::memcpy(cached, px, 3);
+            cs = s;
+            cl = l;
+            have = true;
             if (l > ol) l = l + k * (1 - l);
             else if (l < ol) l = l - l * k;
             if (s > os) s = s + k * (1 - s);

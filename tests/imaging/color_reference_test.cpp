@@ -112,3 +112,27 @@ TEST(ColorReference, LabOfSecondariesGreysAndBlackMatchPublishedValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColorReference, EncodedByteTableMatchesTheFormulaOnEveryBoundary) {
+    using namespace vel::imaging;
+    // Around each byte boundary (the linear value whose encoding is k / 255, from the
+    // inverse curve) and on a spread of values from below 0 to above 1.
+    for (int k = 1; k < 256; ++k) {
+        const double e = k / 255.0;
+        const double linear = e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+        double c = linear;
+        for (int i = 0; i < 64; ++i) c = std::nextafter(c, 0.0);
+        for (int i = 0; i < 128; ++i, c = std::nextafter(c, 2.0))
+            ASSERT_EQ(encoded_byte(c), encoded_byte_reference(c)) << k << " " << c;
+    }
+    for (int i = -1000; i <= 13000; ++i) {
+        const double c = i / 10000.0 + 1e-7 * (i % 7);
+        ASSERT_EQ(encoded_byte(c), encoded_byte_reference(c)) << c;
+    }
+    for (double c : {0.0031308, std::nextafter(0.0031308, 1.0), -5.0, 7.0})
+        EXPECT_EQ(encoded_byte(c), encoded_byte_reference(c)) << c;
+}
+
+}  // namespace
