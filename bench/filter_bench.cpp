@@ -9,6 +9,7 @@
 #include "imaging/blur.h"
 #include "imaging/colour_adjust.h"
 #include "imaging/premultiply.h"
+#include "platform/cpu.h"
 #include "process/filter_runner.h"
 #include "process/ipl_buffers.h"
 #include "velcore.h"
@@ -101,29 +102,42 @@ void BM_MemcpyBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond);
 
-// alpha_mode 0: every pixel opaque (the skip path); 1: three in four pixels partial.
-void BM_Premultiply(benchmark::State& state, bool pre, bool reference, int alpha_mode) {
+// alpha_mode 0: every pixel opaque (the skip path); 1: three in four pixels partial. The
+// kernel level is forced for the run: reference (per-pixel formula), baseline (tables), AVX2.
+void BM_Premultiply(benchmark::State& state, bool pre, vel::platform::KernelLevel level,
+                    int alpha_mode) {
+    if (vel::platform::force_kernel_level(level) != level) {
+        state.SkipWithError("kernel level not available");
+        vel::platform::force_kernel_level(vel::platform::best_kernel_level());
+        return;
+    }
     std::vector<uint8_t> px(size_t(kPixels) * 4);
     fill_picture(px.data(), alpha_mode);
     for (auto _ : state) {
-        if (pre) {
-            if (reference) vel::imaging::premultiply_rgba32_reference(px.data(), size_t(kPixels));
-            else vel::imaging::premultiply_rgba32(px.data(), size_t(kPixels));
-        } else {
-            if (reference) vel::imaging::unpremultiply_rgba32_reference(px.data(), size_t(kPixels));
-            else vel::imaging::unpremultiply_rgba32(px.data(), size_t(kPixels));
-        }
+        if (pre) vel::imaging::premultiply_rgba32(px.data(), size_t(kPixels));
+        else vel::imaging::unpremultiply_rgba32(px.data(), size_t(kPixels));
         benchmark::DoNotOptimize(px.data());
     }
+    vel::platform::force_kernel_level(vel::platform::best_kernel_level());
     report(state);
 }
-BENCHMARK_CAPTURE(BM_Premultiply, PreMixed, true, false, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Premultiply, PreMixedReference, true, true, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Premultiply, PreOpaque, true, false, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Premultiply, PostMixed, false, false, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Premultiply, PostMixedReference, false, true, 1)
+using vel::platform::KernelLevel;
+BENCHMARK_CAPTURE(BM_Premultiply, PreMixedReference, true, KernelLevel::Reference, 1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Premultiply, PostOpaque, false, false, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Premultiply, PreMixedBaseline, true, KernelLevel::Baseline, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Premultiply, PreMixedAvx2, true, KernelLevel::Avx2, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Premultiply, PreOpaqueAvx2, true, KernelLevel::Avx2, 0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Premultiply, PostMixedReference, false, KernelLevel::Reference, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Premultiply, PostMixedBaseline, false, KernelLevel::Baseline, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Premultiply, PostMixedAvx2, false, KernelLevel::Avx2, 1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Premultiply, PostOpaqueAvx2, false, KernelLevel::Avx2, 0)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Adjust(benchmark::State& state, bool hsl) {
     std::vector<uint8_t> px(size_t(kPixels) * 4);

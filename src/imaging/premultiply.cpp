@@ -1,5 +1,8 @@
 #include "imaging/premultiply.h"
 
+#include "imaging/premultiply_internal.h"
+#include "platform/cpu.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -66,12 +69,29 @@ void apply(const Table& table, uint8_t* px, size_t count) {
 
 }  // namespace
 
+namespace premultiply_detail {
+const uint8_t* premultiply_table() noexcept { return kPremultiply.data(); }
+}  // namespace premultiply_detail
+
+// The kernel level picks the loop: the per-pixel formula, the tables, or (premultiply
+// only) AVX2.
 void premultiply_rgba32(uint8_t* pixels, size_t count) noexcept {
-    if (pixels) apply(kPremultiply, pixels, count);
+    if (!pixels) return;
+    switch (platform::kernel_level()) {
+        case platform::KernelLevel::Reference: premultiply_rgba32_reference(pixels, count); return;
+#if VEL_X86_KERNELS
+        case platform::KernelLevel::Avx2: premultiply_detail::premultiply_avx2(pixels, count); return;
+#endif
+        default: apply(kPremultiply, pixels, count); return;
+    }
 }
 
 void unpremultiply_rgba32(uint8_t* pixels, size_t count) noexcept {
-    if (pixels) apply(kUnpremultiply, pixels, count);
+    if (!pixels) return;
+    switch (platform::kernel_level()) {
+        case platform::KernelLevel::Reference: unpremultiply_rgba32_reference(pixels, count); return;
+        default: apply(kUnpremultiply, pixels, count); return;
+    }
 }
 
 void premultiply_rgba32_reference(uint8_t* px, size_t count) noexcept {

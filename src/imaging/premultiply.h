@@ -14,7 +14,9 @@
 
 namespace vel::imaging {
 
-// `count` pixels of 4 bytes R, G, B, A.
+// `count` pixels of 4 bytes R, G, B, A. The loop follows the kernel level (platform/cpu.h):
+// the per-pixel formulas (reference), tables of them (baseline and, for unpremultiply,
+// AVX2) or the AVX2 premultiply; all give the same bytes.
 void premultiply_rgba32(uint8_t* pixels, size_t count) noexcept;
 void unpremultiply_rgba32(uint8_t* pixels, size_t count) noexcept;
 
@@ -22,8 +24,7 @@ void unpremultiply_rgba32(uint8_t* pixels, size_t count) noexcept;
 void premultiply_rgba64(uint16_t* pixels, size_t count) noexcept;
 void unpremultiply_rgba64(uint16_t* pixels, size_t count) noexcept;
 
-// The per-pixel formulas, one pixel at a time, as the reference the table-driven loops
-// above are checked against.
+// The per-pixel formulas, one pixel at a time: the reference level.
 void premultiply_rgba32_reference(uint8_t* pixels, size_t count) noexcept;
 void unpremultiply_rgba32_reference(uint8_t* pixels, size_t count) noexcept;
 

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "imaging/premultiply.h"
+#include "platform/cpu.h"
 
 namespace {
 using namespace vel::imaging;
@@ -67,9 +69,18 @@ TEST(Premultiply, SixteenBitFormsSkipOnlyClearPixels) {
     EXPECT_EQ(over[0], 65535);
 }
 
-TEST(Premultiply, TablesMatchTheFormulasOnEveryAlphaAndChannel) {
-    // Every (alpha, channel) pair, laid out so that groups of four mix skipped and
-    // worked pixels, plus a tail of three.
+// Every kernel level against the per-pixel formulas, on every (alpha, channel) pair laid
+// out so that groups of four and eight mix skipped and worked pixels, plus a short tail.
+class PremultiplyLevels : public ::testing::TestWithParam<vel::platform::KernelLevel> {
+protected:
+    void TearDown() override {
+        vel::platform::force_kernel_level(vel::platform::best_kernel_level());
+    }
+};
+
+TEST_P(PremultiplyLevels, MatchTheFormulasOnEveryAlphaAndChannel) {
+    if (vel::platform::force_kernel_level(GetParam()) != GetParam())
+        GTEST_SKIP() << "level not available here";
     std::vector<uint8_t> px;
     std::mt19937 rng(7);
     for (int a = 0; a < 256; ++a)
@@ -91,5 +102,12 @@ TEST(Premultiply, TablesMatchTheFormulasOnEveryAlphaAndChannel) {
         EXPECT_EQ(fast, slow) << (pre ? "premultiply" : "unpremultiply");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, PremultiplyLevels,
+                         ::testing::Values(vel::platform::KernelLevel::Baseline,
+                                           vel::platform::KernelLevel::Avx2),
+                         [](const auto& info) {
+                             return std::string(vel::platform::kernel_level_name(info.param));
+                         });
 
 }  // namespace
