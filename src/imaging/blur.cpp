@@ -53,11 +53,13 @@ void box_line(const Level* in, ptrdiff_t in_step, Level* out, ptrdiff_t out_step
         out[i * out_step] = divide(sum);
         sum += at(i + r + 1) - at(i - r);
     }
-    const Level* add = in + (plain_from + r + 1) * in_step;
-    const Level* drop = in + (plain_from - r) * in_step;
-    for (; i < plain_to; ++i, add += in_step, drop += in_step) {
-        out[i * out_step] = divide(sum);
-        sum += int64_t{*add} - int64_t{*drop};
+    if (plain_from < plain_to) {
+        const Level* add = in + (plain_from + r + 1) * in_step;
+        const Level* drop = in + (plain_from - r) * in_step;
+        for (; i < plain_to; ++i, add += in_step, drop += in_step) {
+            out[i * out_step] = divide(sum);
+            sum += int64_t{*add} - int64_t{*drop};
+        }
     }
     for (; i < n; ++i) {
         out[i * out_step] = divide(sum);
