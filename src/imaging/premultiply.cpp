@@ -1,11 +1,10 @@
 #include "imaging/premultiply.h"
 
-#include "imaging/premultiply_internal.h"
-#include "platform/cpu.h"
-
 #include <algorithm>
 #include <array>
-#include <cstring>
+
+#include "imaging/premultiply_internal.h"
+#include "platform/cpu.h"
 
 namespace vel::imaging {
 namespace {
@@ -36,8 +35,8 @@ constexpr Table make_table(bool pre) {
 constinit const Table kPremultiply = make_table(true);
 constinit const Table kUnpremultiply = make_table(false);
 
-// Applies `table` to every pixel whose alpha is neither 0 nor 255. Four pixels are tested
-// at once: a group of opaque or clear pixels (most of a typical layer) costs one load.
+// Applies `table` to every pixel whose alpha is neither 0 nor 255. Pixels go in groups of
+// four: a group of opaque or clear pixels (most of a typical layer) costs one test.
 void apply(const Table& table, uint8_t* px, size_t count) {
     size_t i = 0;
     for (; i + 4 <= count; i += 4, px += 16) {
