@@ -58,6 +58,18 @@ TEST(Blur, ImpulseResponseFollowsTheGaussian) {
     impulse_matches_gaussian(10.0, 0.5);
 }
 
+TEST(Blur, HugeRadiiSpreadEvenlyWithoutOverflow) {
+    // Boxes far wider than the picture see its two edge values almost equally often: a
+    // 0 | 255 step ends up at the middle everywhere (boxes of 2^24 and more divide plainly).
+    std::vector<uint8_t> step(10 * 3), out(step.size());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 5; x < 10; ++x) step[size_t(y) * 10 + x] = 255;
+    for (double sigma : {1e4, 1e8}) {
+        ASSERT_TRUE(gaussian_blur(plane(step, 10, 3), plane(out, 10, 3), sigma));
+        for (uint8_t v : out) EXPECT_NEAR(v, 127.5, 1.5) << sigma;
+    }
+}
+
 TEST(Blur, InPlaceGivesTheSameResultAndMismatchedViewsAreRefused) {
     std::vector<uint8_t> in(23 * 17 * 3), out(in.size());
     for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t((i * 101) >> 3);
