@@ -1410,6 +1410,73 @@ VEL_API void VEL_IPLGradient(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int
                              int32_t b2, int32_t r3, int32_t g3, int32_t b3, int32_t r4,
                              int32_t g4, int32_t b4, int32_t count, int32_t x1, int32_t y1,
                              int32_t x2, int32_t y2, const char* kind);
+/* ---- Built-in filters and colour adjusters ---------------------------------------------
+ * Premultiplying and unpremultiplying host buffers, hue/saturation/lightness adjusters, the
+ * twelve built-in filters on the RGBA32 processing buffers, and four small operations on
+ * the current layer or a host buffer. Buffers are packed (rows of width pixels). */
+
+/** Premultiplies a packed RGBA32 buffer of width x height pixels in place: for alpha a other
+ *  than 0 and 255 each of R, G, B becomes trunc(a / 255 x (c + 1)), so (255, 255, 255, 128)
+ *  becomes (128, 128, 128, 128). Nothing for a null buffer or an empty size. */
+VEL_API void VEL_AdjustRGBA32PreFilter(uint8_t* pixels, int32_t width, int32_t height);
+/** Unpremultiplies a packed RGBA32 buffer in place: for alpha a other than 0 and 255 each
+ *  of R, G, B becomes min(255, trunc(c x 255 / a)). */
+VEL_API void VEL_AdjustRGBA32PostFilter(uint8_t* pixels, int32_t width, int32_t height);
+/** Premultiplies a packed RGBA64 buffer (four 16-bit channels) in place: for alpha a other
+ *  than 0 each of R, G, B becomes trunc(a / 65535 x c). A buffer that is not 2-byte aligned
+ *  is refused. */
+VEL_API void VEL_AdjustRGBA64PreFilter(uint16_t* pixels, int32_t width, int32_t height);
+/** Unpremultiplies a packed RGBA64 buffer in place: for alpha a other than 0 each of R, G, B
+ *  becomes min(65535, trunc(c x 65535 / a)). */
+VEL_API void VEL_AdjustRGBA64PostFilter(uint16_t* pixels, int32_t width, int32_t height);
+/** When flag is nonzero, unpremultiplies a page-sized packed RGBA32 buffer in place (as
+ *  VEL_AdjustRGBA32PostFilter over page width x height pixels). Nothing without a page. */
+VEL_API void VEL_AdjustRGBA32ForAlphaComp(int32_t flag, uint8_t* pixels);
+/** Adjusts a packed RGBA32 buffer in place through HSL: hue + hueShift degrees (wrapped),
+ *  saturation + saturation / 100 and lightness + lightness / 100 (each clamped to 0..1);
+ *  alpha kept. Grey pixels have hue 0, so raising their saturation tints them red-ward. */
+VEL_API void VEL_ProcessBuffer_HSLAdjust(uint8_t* pixels, int32_t width, int32_t height,
+                                         int32_t hueShift, int32_t saturation,
+                                         int32_t lightness);
+/** The same for RGBA32 through HSV with value + value / 100; grey pixels stay grey. */
+VEL_API void VEL_ProcessBuffer_HSVAdjust(uint8_t* pixels, int32_t width, int32_t height,
+                                         int32_t hueShift, int32_t saturation, int32_t value);
+/** Runs a built-in filter on the RGBA32 processing buffers: "Anti Alias", "Adaptive Blur",
+ *  "Line Art Cleaner", "Basic Threshold", "Adjust Lab", "Detail Blur", "Value Blur",
+ *  "Hyper Contrast", "Bas Relief", "Grayscale", "Invert" or "Vignette" (exact names).
+ *  Values 1..6 are strengths in thousandths (1000 = 1.0), options 1..8 the filters'
+ *  switches (options 3..8 by their low byte). chain 0 first copies the source buffer into
+ *  the destination and filters from the source; nonzero filters the destination as it
+ *  stands. The result is in the destination buffer. Result: 1 when a filter ran; 0 without
+ *  both buffers, for another name (the copy stays) or when memory ran out. */
+VEL_API int32_t VEL_IPLRunFilter(const char* filterName, int32_t chain, int32_t value1,
+                                 int32_t value2, int32_t value3, int32_t value4, int32_t value5,
+                                 int32_t value6, int32_t option1, int32_t option2,
+                                 int32_t option3, int32_t option4, int32_t option5,
+                                 int32_t option6, int32_t option7, int32_t option8);
+/** Photo pop on the current layer: sharpens its colour, applies "Hyper Contrast" (first at
+ *  value 1 when the low byte of flag is 1, then at contrast) and scales its saturation
+ *  (saturation 50: unchanged, 100: three times, 33 and below: grey), each step written back
+ *  through mask and texture. Needs the RGBA32 source buffer (and the destination for the
+ *  contrast). Result: 1 when the last write-back ran, else 0. */
+VEL_API int32_t VEL_IPLPhotoPop(int32_t contrast, double saturation, int32_t flag);
+/** Displaces the RGBA32 source buffer (premultiplied by the caller) by the grey of the
+ *  effect script file's picture tiled over the page: up to amount pixels across a black-to-
+ *  white step, colour (R | G << 8 | B << 16 | A << 24) where the picture runs out; the
+ *  result is unpremultiplied and written into the current layer through mask and texture.
+ *  Nothing without both RGBA32 buffers or a loadable script. A fault records
+ *  "IPLDisplacementBump Excpt". */
+VEL_API void VEL_IPLDisplacementBummp(const char* effectFile, double amount, int32_t colour);
+/** Blurs a packed RGB24 buffer in place: a box of radius radius / 5 (at least 1) blended by
+ *  strength percent. Nothing for a null buffer or an empty size. A blur that cannot get its
+ *  memory records "BlurMoreBuffer Excpt". */
+VEL_API void VEL_BlurMoreBufferRGB24(uint8_t* pixels, int32_t width, int32_t height,
+                                     int32_t radius, int32_t strength);
+/** Pushes the picture from (x1, y1) toward (x2, y2): premultiplies the RGBA32 source buffer
+ *  in place (it stays premultiplied), warps it into the destination, unpremultiplies that and
+ *  writes it into the current layer through mask and texture. Nothing without both RGBA32
+ *  buffers; the host refreshes the source before each push. */
+VEL_API void VEL_WarpPointToPoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,10 @@
 #include "imaging/color_models.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace vel::imaging {
 namespace {
@@ -132,6 +135,19 @@ void rgb_to_xyz(double r, double g, double b, double& x, double& y, double& z) n
     z = 0.0193 * r + 0.1192 * g + 0.9505 * b;
 }
 
+void rgb8_to_xyz(uint8_t r, uint8_t g, uint8_t b, double& x, double& y, double& z) noexcept {
+    // The linearised channel x 100 for each byte: exactly what rgb_to_xyz computes.
+    static const auto kLinear = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v) t[size_t(v)] = linearise(v / 255.0) * 100;
+        return t;
+    }();
+    const double R = kLinear[r], G = kLinear[g], B = kLinear[b];
+    x = 0.4124 * R + 0.3576 * G + 0.1805 * B;
+    y = 0.2126 * R + 0.7152 * G + 0.0722 * B;
+    z = 0.0193 * R + 0.1192 * G + 0.9505 * B;
+}
+
 void xyz_to_rgb(double x, double y, double z, double& r, double& g, double& b) noexcept {
     x /= 100;
     y /= 100;
@@ -141,12 +157,60 @@ void xyz_to_rgb(double x, double y, double z, double& r, double& g, double& b) n
     b = encode(0.0557 * x - 0.2040 * y + 1.0570 * z);
 }
 
+uint8_t encoded_byte_reference(double linear) noexcept {
+    return byte_of(encode(linear));
+}
+
+namespace {
+// The smallest linear value whose encoded byte is at least k, for k = 1 .. 255 (entry 0
+// unused): the byte of a linear value is the number of thresholds at or below it. Found once
+// by bisection over the bit patterns of the doubles in 0 .. 2 (ordered like their values;
+// byte 255 needs a little more than 1, whose encoding 1.055 - 0.055 falls just short of 1),
+// against the formula itself, so the search gives exactly the formula's bytes.
+// `start` maps a linear value in bucket i (of 4096 over 0 .. 1) to the byte of the bucket's
+// lowest value, from where a step or two over the thresholds finds the byte.
+struct EncodeThresholds {
+    static constexpr int kBuckets = 4096;
+    double t[257] = {};  // t[256]: past every value
+    uint8_t start[kBuckets + 1] = {};
+    EncodeThresholds() {
+        for (int k = 1; k < 256; ++k) {
+            uint64_t lo = std::bit_cast<uint64_t>(0.0), hi = std::bit_cast<uint64_t>(2.0);
+            while (hi - lo > 1) {
+                const uint64_t mid = lo + (hi - lo) / 2;
+                if (encoded_byte_reference(std::bit_cast<double>(mid)) >= k) hi = mid;
+                else lo = mid;
+            }
+            t[k] = std::bit_cast<double>(hi);
+        }
+        t[256] = std::numeric_limits<double>::infinity();
+        int k = 0;
+        for (int i = 0; i <= kBuckets; ++i) {
+            const double low = double(i) / kBuckets;
+            while (k < 255 && t[k + 1] <= low) ++k;
+            start[i] = static_cast<uint8_t>(k);
+        }
+    }
+};
+}  // namespace
+
+uint8_t encoded_byte(double linear) noexcept {
+    static const EncodeThresholds kT;
+    if (!(linear >= kT.t[1])) return 0;
+    if (linear >= kT.t[255]) return 255;
+    // Here 0 < linear < t[255] < 2; the bucket's byte is at most the answer.
+    int k = kT.start[std::min(EncodeThresholds::kBuckets, static_cast<int>(linear * EncodeThresholds::kBuckets))];
+    while (kT.t[k + 1] <= linear) ++k;
+    return static_cast<uint8_t>(k);
+}
+
 void xyz_to_rgb8(double x, double y, double z, uint8_t rgb[3]) noexcept {
-    double r = 0, g = 0, b = 0;
-    xyz_to_rgb(x, y, z, r, g, b);
-    rgb[0] = byte_of(r);
-    rgb[1] = byte_of(g);
-    rgb[2] = byte_of(b);
+    x /= 100;
+    y /= 100;
+    z /= 100;
+    rgb[0] = encoded_byte(3.2406 * x - 1.5372 * y - 0.4986 * z);
+    rgb[1] = encoded_byte(-0.9689 * x + 1.8758 * y + 0.0415 * z);
+    rgb[2] = encoded_byte(0.0557 * x - 0.2040 * y + 1.0570 * z);
 }
 
 void xyz_to_lab(double x, double y, double z, double& l, double& a, double& b) noexcept {

@@ -24,8 +24,17 @@ void hsl_to_rgb(double h, double s, double l, double& r, double& g, double& b) n
 // sRGB (D65) to CIE XYZ scaled so that white has Y = 100, and back. xyz_to_rgb gives
 // channels that may fall outside 0..1; xyz_to_rgb8 truncates and clamps them to bytes.
 void rgb_to_xyz(double r, double g, double b, double& x, double& y, double& z) noexcept;
+// rgb_to_xyz of bytes (each divided by 255), the same values from a table of the
+// linearised channels.
+void rgb8_to_xyz(uint8_t r, uint8_t g, uint8_t b, double& x, double& y, double& z) noexcept;
 void xyz_to_rgb(double x, double y, double z, double& r, double& g, double& b) noexcept;
 void xyz_to_rgb8(double x, double y, double z, uint8_t rgb[3]) noexcept;
+// The byte of one linear sRGB channel: trunc(255 x encoded value) clamped to 0..255, the
+// transfer curve 1.055 c^(1/2.4) - 0.055 above 0.0031308 and 12.92 c below. encoded_byte
+// finds it among 255 precomputed thresholds (no power function); the reference evaluates
+// the formula. They agree on every double (the curve and its rounding only rise).
+uint8_t encoded_byte(double linear) noexcept;
+uint8_t encoded_byte_reference(double linear) noexcept;
 
 // CIE L*a*b* against the D65 white (95.047, 100, 108.883). lab_to_xyz sets negative results
 // to 0.

@@ -4,6 +4,7 @@
 
 #include "engine/page.h"
 #include "imaging/convert.h"
+#include "process/filter_runner.h"
 
 namespace vel::process {
 namespace {
@@ -107,6 +108,7 @@ int32_t page_free_colour(const uint8_t* rgba32) noexcept {
 
 void reset() noexcept {
     release_buffers();
+    reset_filters();
 }
 
 void release_buffers() noexcept {

@@ -13,12 +13,13 @@ LayerRecord* current_page_layer() {
 }
 }  // namespace
 
-void write_back_replace(const uint8_t* rgba32) noexcept {
+bool write_back_replace(const uint8_t* rgba32) noexcept {
     const Page& pg = page();
-    if (!rgba32 || !current_page_layer()) return;
+    if (!rgba32 || !current_page_layer()) return false;
     // The buffer is page-sized: the load covers the page part of the layer only.
     engine::load_rgba32_layer(rgba32, pg.width * 4, pg.current_number, 0, 0, pg.width, pg.height,
                               1);
+    return true;
 }
 
 void write_back_replace_colour(const uint8_t* rgb24) noexcept {

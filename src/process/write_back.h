@@ -9,7 +9,8 @@ namespace vel::process {
 // Replace: the RGBA32 page buffer loaded into the current layer through the mask and the
 // texture (each byte v becomes v x 256). With the layer's alpha lock only the colour is
 // written. Nothing without a page-sized current layer.
-void write_back_replace(const uint8_t* rgba32) noexcept;
+// True when the load ran.
+bool write_back_replace(const uint8_t* rgba32) noexcept;
 
 // Replace colour: R, G, B of an RGB24 page buffer loaded into the current layer through the
 // mask and the texture; the layer's alpha stays.

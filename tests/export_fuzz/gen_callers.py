@@ -181,7 +181,7 @@ def generate(exports, contracts):
                     pitch_params.add(ops[3])
                 buffers.append((pname, ctype, kind, ops))
                 continue
-            if ctype == "float":
+            if ctype in ("float", "double"):
                 scalars.append((pname, ctype, "float"))
                 continue
             if ctype not in ("int32_t", "uint32_t"):
