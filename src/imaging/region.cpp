@@ -228,7 +228,7 @@ bool colour_match_mask(const ImageView& image, const ImageView& flags, int x, in
     return true;
 }
 
-bool fill_rect(const ImageView& image, int left, int top, int right, int bottom,
+bool paint_rect_rgb(const ImageView& image, int left, int top, int right, int bottom,
                uint32_t colour) {
     if (!rgb_picture(image)) return false;
     const int x0 = std::max(std::min(left, right), 0);
@@ -246,7 +246,7 @@ bool fill_rect(const ImageView& image, int left, int top, int right, int bottom,
     return true;
 }
 
-bool fill_ellipse(const ImageView& image, int cx, int cy, int rx, int ry, uint32_t colour) {
+bool paint_ellipse_rgb(const ImageView& image, int cx, int cy, int rx, int ry, uint32_t colour) {
     if (!rgb_picture(image) || rx < 1 || ry < 1) return false;
     const uint8_t rgb[3] = {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
                             static_cast<uint8_t>(colour >> 16)};

@@ -56,13 +56,13 @@ bool colour_match_mask(const ImageView& image, const ImageView& flags, int x, in
 // The pixels left <= x <= right, top <= y <= bottom (edges included, clipped to the picture)
 // take the R, G, B of `colour` (0x00BBGGRR). A rectangle wholly outside changes nothing and
 // succeeds. A 3- or 4-byte picture.
-bool fill_rect(const ImageView& image, int left, int top, int right, int bottom,
+bool paint_rect_rgb(const ImageView& image, int left, int top, int right, int bottom,
                uint32_t colour);
 
 // The filled ellipse of centre (cx, cy) and radii rx, ry (each at least 1): the pixels with
 // ((x - cx) / rx)^2 + ((y - cy) / ry)^2 <= 1, clipped to the picture, take the R, G, B of
 // `colour`. A 3- or 4-byte picture. False for radii below 1.
-bool fill_ellipse(const ImageView& image, int cx, int cy, int rx, int ry, uint32_t colour);
+bool paint_ellipse_rgb(const ImageView& image, int cx, int cy, int rx, int ry, uint32_t colour);
 
 // Sets the alpha byte of every pixel of a 4-byte picture whose R, G, B equal `colour`
 // (0x00BBGGRR) exactly to `alpha`.

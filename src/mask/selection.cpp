@@ -240,7 +240,7 @@ void wand(int32_t x, int32_t y, int32_t f, int32_t d, const char* mode) {
 
 void rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
     draw_into_mask(d, [&](const imaging::ImageView& view, uint32_t grey) {
-        return imaging::fill_rect(view, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+        return imaging::paint_rect_rgb(view, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
                                   std::max(y1, y2), grey);
     });
 }
@@ -253,7 +253,7 @@ void ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {
     // A centre beyond the int range lies far outside any page; nothing of the page changes.
     if (cx > INT32_MAX || cy > INT32_MAX) return;
     draw_into_mask(d, [&](const imaging::ImageView& view, uint32_t grey) {
-        return imaging::fill_ellipse(view, static_cast<int>(cx), static_cast<int>(cy),
+        return imaging::paint_ellipse_rgb(view, static_cast<int>(cx), static_cast<int>(cy),
                                      static_cast<int>(rx), static_cast<int>(ry), grey);
     });
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "brush/random.h"
 #include "brush/tablet.h"
 #include "engine/texture_plane.h"
 #include "brush_fixture.h"
@@ -78,6 +79,18 @@ TEST_F(ExtremeArgumentsTest, HugeBrushSizeKeepsItsRowInAnInt) {
     const vel::Page& pg = vel::page();
     EXPECT_GT(pg.brush_size, 0);
     EXPECT_EQ(int64_t{pg.brush_stride}, int64_t{pg.brush_size} * 4);
+}
+
+TEST_F(ExtremeArgumentsTest, HugeBrushSizeWithoutPlanesMakesNoJitterArrays) {
+    // The planes of such a brush cannot be had, so no dab can use a jitter array; none of
+    // three times the size (1.6 GB here) is made, and the call says it made nothing.
+    VEL_CreateImage(nullptr, 8, 8, INT_MAX, 0);
+    VEL_SetLastError("");
+    VEL_SetPixColorVary(10);
+    VEL_SetPixLumVary(10);
+    EXPECT_EQ(vel::brush::random_state().pixel_color_vary.length, 0u);
+    EXPECT_EQ(vel::brush::random_state().pixel_lum_vary.length, 0u);
+    EXPECT_STREQ(VEL_GetLastError(), "MakeRandArrayByte Excpt");
 }
 
 TEST_F(ExtremeArgumentsTest, NewPageDropsTheOldPagesTexture) {

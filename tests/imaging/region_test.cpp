@@ -79,7 +79,7 @@ TEST(Region, SeedsOutsideAndBadOperandsAreRefused) {
     std::vector<uint8_t> flags(4);
     EXPECT_FALSE(vel::imaging::colour_match_mask(pic.view(), ImageView{flags.data(), 2, 1, 1, 2},
                                                  0, 0, 0));  // flag plane of another size
-    EXPECT_FALSE(vel::imaging::fill_ellipse(pic.view(), 0, 0, 0, 3, 7));
+    EXPECT_FALSE(vel::imaging::paint_ellipse_rgb(pic.view(), 0, 0, 0, 3, 7));
     EXPECT_EQ(pic.px, before);
 }
 
@@ -95,21 +95,21 @@ TEST(Region, ReplaceColourWithinTheToleranceAndOptionallyAlpha) {
 
 TEST(Region, RectanglesIncludeTheirEdgesAndAreClipped) {
     Letters pic({".....", ".....", "....."});
-    ASSERT_TRUE(vel::imaging::fill_rect(pic.view(), 3, 2, 1, 1, 7));
+    ASSERT_TRUE(vel::imaging::paint_rect_rgb(pic.view(), 3, 2, 1, 1, 7));
     EXPECT_EQ(pic.marked(7), ".....\n.***.\n.***.\n");
-    ASSERT_TRUE(vel::imaging::fill_rect(pic.view(), -100, -100, 0, 0, 7));
+    ASSERT_TRUE(vel::imaging::paint_rect_rgb(pic.view(), -100, -100, 0, 0, 7));
     EXPECT_EQ(pic.marked(7), "*....\n.***.\n.***.\n");
-    ASSERT_TRUE(vel::imaging::fill_rect(pic.view(), 5, 0, 100, 100, 8));  // wholly outside
+    ASSERT_TRUE(vel::imaging::paint_rect_rgb(pic.view(), 5, 0, 100, 100, 8));  // wholly outside
     EXPECT_EQ(pic.marked(8), ".....\n.....\n.....\n");
 }
 
 TEST(Region, EllipsesFillThePixelsWithinTheRadii) {
     Letters pic({".......", ".......", ".......", "......."});
     // Radii 3 and 1 about (3, 1): row 1 reaches |dx| <= 3, rows 0 and 2 only dx = 0.
-    ASSERT_TRUE(vel::imaging::fill_ellipse(pic.view(), 3, 1, 3, 1, 7));
+    ASSERT_TRUE(vel::imaging::paint_ellipse_rgb(pic.view(), 3, 1, 3, 1, 7));
     EXPECT_EQ(pic.marked(7), "...*...\n*******\n...*...\n.......\n");
     Letters big({"...", "..."});
-    ASSERT_TRUE(vel::imaging::fill_ellipse(big.view(), -1, -1, 2147483647, 2147483647, 7));
+    ASSERT_TRUE(vel::imaging::paint_ellipse_rgb(big.view(), -1, -1, 2147483647, 2147483647, 7));
     EXPECT_EQ(big.marked(7), "***\n***\n");
 }
 
