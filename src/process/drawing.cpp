@@ -11,6 +11,7 @@
 #include "engine/page_ops.h"
 #include "engine/transfer.h"
 #include "imaging/draw.h"
+#include "imaging/premultiply.h"
 #include "imaging/text.h"
 #include "process/ipl_buffers.h"
 #include "process/write_back.h"
@@ -35,24 +36,6 @@ bool current_layer_covers_page() {
 }
 
 uint8_t low(int32_t v) { return static_cast<uint8_t>(v); }
-
-// Premultiply as the built-in filters do it: for alpha a other than 0 and 255 each colour
-// byte c becomes trunc(a / 255 x (c + 1)); unpremultiply makes it min(255, trunc(c x 255 / a)).
-void premultiply_rgba32(uint8_t* px, size_t count) {
-    for (size_t i = 0; i < count; ++i, px += 4) {
-        const int a = px[3];
-        if (a == 0 || a == 255) continue;
-        const double f = a / 255.0;
-        for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(f * (px[c] + 1));
-    }
-}
-void unpremultiply_rgba32(uint8_t* px, size_t count) {
-    for (size_t i = 0; i < count; ++i, px += 4) {
-        const int a = px[3];
-        if (a == 0 || a == 255) continue;
-        for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(std::min(255, px[c] * 255 / a));
-    }
-}
 
 // Fully transparent pixels become transparent black, so that the premultiplied blend adds
 // nothing of a colour that no one sees.
@@ -189,9 +172,9 @@ int32_t draw_text(int32_t red, int32_t green, int32_t blue, int32_t x, int32_t y
     } else {
         const size_t count = pg.pixel_count();
         blacken_transparent(src, count);
-        premultiply_rgba32(src, count);
+        imaging::premultiply_rgba32(src, count);
         imaging::draw_text(view, text, font, rect, colour, imaging::TextBlend::Premultiplied);
-        unpremultiply_rgba32(src, count);
+        imaging::unpremultiply_rgba32(src, count);
     }
     write_back_replace(src);
     return 1;
