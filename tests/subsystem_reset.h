@@ -5,6 +5,7 @@
 #include "brush/tool_settings.h"
 #include "compose/view_state.h"
 #include "engine/page_ops.h"
+#include "engine/workers.h"
 #include "history/history_state.h"
 #include "mask/mask_ops.h"
 #include "process/ipl_buffers.h"
@@ -16,4 +17,5 @@ inline void reset_subsystems() {
     vel::compose::reset();
     vel::history::reset();
     vel::process::reset();
+    vel::workers::set_count(0);
 }

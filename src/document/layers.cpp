@@ -33,17 +33,24 @@ int create_layer(int n, int width, int height) {
         return 0;
     }
     const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (!layer.has_pixels() && !layer.pixels.allocate(values)) {
+    // A new transparent layer comes zeroed from the allocator, which does not touch memory
+    // the system gives zeroed already; the background and a reused block are filled here.
+    const bool white = n == kBackgroundSlot;
+    const bool reused = layer.has_pixels();
+    auto obtain = [&] {
+        return white ? layer.pixels.allocate(values) : layer.pixels.allocate_zeroed(values);
+    };
+    if (!reused && !obtain()) {
         // Give back at least the layer's size from the undo history, then retry.
         const int64_t kb = static_cast<int64_t>(values) * 2 / 1024 + 1;
         history::reduce(static_cast<int32_t>(kb > INT32_MAX ? INT32_MAX : kb));
-        if (!layer.pixels.allocate(values)) {
+        if (!obtain()) {
             frame::refuse("not enough memory for a layer of %d x %d pixels (%zu MiB)", width,
                           height, values >> 19);
             return 0;
         }
     }
-    std::memset(layer.px(), n == kBackgroundSlot ? 0xFF : 0x00, values * 2);
+    if (white || reused) std::memset(layer.px(), white ? 0xFF : 0x00, values * 2);
     return 1;
 }
 
