@@ -81,6 +81,19 @@ void BM_Render1Layer(benchmark::State& state) {
     run_render(state, 1);
 }
 
+// The 8-layer page magnified: a page rectangle drawn a x a times into the 1920 x 1080 view.
+void BM_Render8LayersMagnified(benchmark::State& state) {
+    const int a = int(state.range(0));
+    RenderPage page(7);
+    VEL_SetScale(a, 1);
+    for (auto _ : state) {
+        VEL_Render(page.view.data(), kViewW * 3, 100, 100, kViewW / a, kViewH / a);
+        benchmark::DoNotOptimize(page.view.data());
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 // One "Normal" layer at opacity 50 % with varied alpha merged into an opaque layer.
 void BM_MergeTranslucentLayer(benchmark::State& state) {
     constexpr int kW = 4000, kH = 3000;
@@ -175,6 +188,7 @@ void BM_MergeRow(benchmark::State& state) {
 
 BENCHMARK(BM_Render8Layers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render1Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render8LayersMagnified)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeTranslucentLayer)->Unit(benchmark::kMillisecond);
 // Normal, Multiply (separable), Overlay (conditional), Soft Light (square root), Dodge
 // (division), Texturize (channel mean), Alpha Shader Color (alpha stage), Alpha Smooth Lum

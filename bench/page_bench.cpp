@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/page.h"
 #include "velcore.h"
 
 namespace {
@@ -53,25 +54,39 @@ void BM_CreateLayers(benchmark::State& state) {
         VEL_DeleteImage();
         state.ResumeTiming();
     }
-    state.counters["ms_per_MP"] = benchmark::Counter(
-        double(side) * side / 1e6 * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ms_per_MP"] = state.counters["ms_per_MP"] * 1e3;
+    state.counters["MP"] = double(side) * side / 1e6;
 }
 BENCHMARK(BM_CreateLayers)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 // A side x side page with the background and 7 layers, the second layer selected, no
 // mask use: the peak resident memory of making it, against the layers' 8 bytes per pixel.
+// Arg 1 = 0: the layers as created (transparent layers are not resident until painted);
+// 1: every layer painted with a gradient first, so that all of them and the under layer's
+// copy of the selected one are resident.
 void BM_PagePeakMemory(benchmark::State& state) {
     const int side = int(state.range(0));
+    const bool painted = state.range(1) != 0;
     constexpr int kLayers = 8;
     double ratio = 0, peak_mb = 0;
     for (auto _ : state) {
         reset_peak();
         const uint64_t before = status_bytes("VmRSS");
         VEL_CreateImage(nullptr, side, side, 64, 0);
-        for (int n = 1; n <= kLayers; ++n) VEL_CreateLayer(n, side, side);
+        for (int n = 1; n <= kLayers; ++n) {
+            VEL_CreateLayer(n, side, side);
+            if (!painted) continue;
+            vel::LayerRecord& layer = vel::page().layers[size_t(n)];
+            for (int y = 0; y < side; ++y) {
+                uint16_t* p = layer.at(0, y);
+                for (int x = 0; x < side; ++x, p += 4) {
+                    p[0] = uint16_t(x * 7 + n);
+                    p[1] = uint16_t(y * 3);
+                    p[2] = uint16_t(x + y);
+                    p[3] = 65280;
+                }
+            }
+        }
         VEL_SetLayer(2);
         VEL_SetUndoLevels(3);
         const uint64_t peak = status_bytes("VmHWM");
@@ -83,7 +98,13 @@ void BM_PagePeakMemory(benchmark::State& state) {
     state.counters["peak_MB"] = peak_mb;
     state.counters["peak_over_layers"] = ratio;
 }
-BENCHMARK(BM_PagePeakMemory)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PagePeakMemory)
+    ->Args({4000, 0})
+    ->Args({4000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

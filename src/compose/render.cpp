@@ -311,6 +311,7 @@ void render_row(const RenderJob& job, int64_t r) {
         job.path == Path::kMagnified ? (job.out_cols + step - 1) / step : job.out_cols;
     const int page_step = job.path == Path::kReduced ? static_cast<int>(step) : 1;
     const int64_t repeat_cols = job.path == Path::kMagnified ? step : 1;
+    const bool plain = !job.finish.trace && !job.finish.mask;
     int64_t c = 0;
     for (int64_t k0 = 0; k0 < page_pixels; k0 += DisplaySpan::kCapacity) {
         const int n = static_cast<int>(std::min<int64_t>(DisplaySpan::kCapacity, page_pixels - k0));
@@ -318,6 +319,24 @@ void render_row(const RenderJob& job, int64_t r) {
         uint32_t rgba[DisplaySpan::kCapacity][4];
         composite_display_span(job.list, row_start + static_cast<size_t>(first_x), page_step, n,
                                rgba);
+        if (repeat_cols == 1) {
+            // One output column per page pixel: written in place, opaque pixels without
+            // tracing or tint straight from their high bytes.
+            uint8_t* o = out + c * 3;
+            for (int k = 0; k < n; ++k, o += 3) {
+                uint32_t* v = rgba[k];
+                if (plain && v[3] >= 65535) {
+                    o[0] = static_cast<uint8_t>(v[2] >> 8);
+                    o[1] = static_cast<uint8_t>(v[1] >> 8);
+                    o[2] = static_cast<uint8_t>(v[0] >> 8);
+                    continue;
+                }
+                const int64_t px = first_x + int64_t{k} * page_step;
+                finish_pixel(job.finish, v, px, checker_y, row_start + static_cast<size_t>(px), o);
+            }
+            c += n;
+            continue;
+        }
         for (int k = 0; k < n; ++k) {
             const int64_t px = first_x + int64_t{k} * page_step;
             uint8_t bgr[3];

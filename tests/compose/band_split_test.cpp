@@ -171,24 +171,27 @@ TEST(BandSplitMagnified, IsTheOneToOneRenderingEnlarged) {
     VEL_SetLayer(3);
     uint16_t* m = vel::mask_plane().plane.data();
     for (size_t i = 0; i < size_t{kW} * kH; ++i) m[i] = static_cast<uint16_t>(rng());
-    VEL_DisplayMask(1);
-    // A rectangle inside the page, so that the checker squares do not start at 0.
+    // A rectangle inside the page, so that the checker squares do not start at 0; with and
+    // without the tint (the 1:1 path writes untinted opaque pixels by a shorter way).
     const int x = 13, y = 7, w = 200, h = 150;
-    std::vector<uint8_t> plain(size_t{w} * h * 3);
-    VEL_SetScale(1, 1);
-    ASSERT_EQ(VEL_Render(plain.data(), w * 3, x, y, w, h), 1);
-    for (int a : {2, 5, 8}) {
-        SCOPED_TRACE(a);
-        VEL_SetScale(a, 1);
-        const int cols = w * a, rows = h * a;
-        std::vector<uint8_t> big(size_t(cols) * rows * 3);
-        ASSERT_EQ(VEL_Render(big.data(), cols * 3, x, y, w, h), 1);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                for (int k = 0; k < 3; ++k)
-                    ASSERT_EQ(big[(size_t(r) * cols + c) * 3 + k],
-                              plain[(size_t(r / a) * w + c / a) * 3 + k])
-                        << "output " << c << ", " << r;
+    for (int tint : {0, 1}) {
+        VEL_DisplayMask(tint);
+        std::vector<uint8_t> plain(size_t{w} * h * 3);
+        VEL_SetScale(1, 1);
+        ASSERT_EQ(VEL_Render(plain.data(), w * 3, x, y, w, h), 1);
+        for (int a : {2, 5, 8}) {
+            SCOPED_TRACE(testing::Message() << "scale " << a << " tint " << tint);
+            VEL_SetScale(a, 1);
+            const int cols = w * a, rows = h * a;
+            std::vector<uint8_t> big(size_t(cols) * rows * 3);
+            ASSERT_EQ(VEL_Render(big.data(), cols * 3, x, y, w, h), 1);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < cols; ++c)
+                    for (int k = 0; k < 3; ++k)
+                        ASSERT_EQ(big[(size_t(r) * cols + c) * 3 + k],
+                                  plain[(size_t(r / a) * w + c / a) * 3 + k])
+                            << "output " << c << ", " << r;
+        }
     }
     VEL_DeleteImage();
     reset_subsystems();
