@@ -137,3 +137,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LazyCase{"ShortSequence", 1, 12}, LazyCase{"LongSequence", 2, 120},
                       LazyCase{"OtherSeed", 3, 80}, LazyCase{"ManyUndos", 17, 150}),
     [](const ::testing::TestParamInfo<LazyCase>& info) { return std::string(info.param.name); });
+
+// Whole-page entries exchange their block with the under plane instead of copying it; the
+// layer, the mask and the under planes must still come out as the snapshots taken by hand.
+TEST_F(HistoryTest, WholePageEntriesUndoAndRedoExactly) {
+    VEL_SetUndoLevels(3);
+    paint(1, 0, 0, kW - 1, kH - 1, 0x1234);  // every pixel: the under layer must be made
+    paint_mask(0, 0, kW - 1, kH - 1, 0x2000);
+    vel::reset_dirty_rect();
+    VEL_SaveUndoBuffer(1, 1);
+    const Pixels layer_a = layer_pixels(1), mask_a = mask_values();
+    paint(1, 3, 2, 9, 8, 0x5555);
+    paint_mask(1, 1, 4, 4, 0x0101);
+    vel::reset_dirty_rect();
+    VEL_SaveUndoBuffer(1, 1);
+    const Pixels layer_b = layer_pixels(1), mask_b = mask_values();
+    ASSERT_NE(layer_a, layer_b);
+    ASSERT_NE(mask_a, mask_b);
+    EXPECT_EQ(under_layer(), layer_b);
+    EXPECT_EQ(under_mask(), mask_b);
+    for (int round = 0; round < 2; ++round) {
+        VEL_Undo();
+        EXPECT_EQ(layer_pixels(1), layer_a);
+        EXPECT_EQ(mask_values(), mask_a);
+        EXPECT_EQ(under_layer(), layer_a);
+        EXPECT_EQ(under_mask(), mask_a);
+        VEL_Redo();
+        EXPECT_EQ(layer_pixels(1), layer_b);
+        EXPECT_EQ(mask_values(), mask_b);
+        EXPECT_EQ(under_layer(), layer_b);
+        EXPECT_EQ(under_mask(), mask_b);
+    }
+    // A third whole-page save after an undo reuses the released blocks.
+    VEL_Undo();
+    paint(1, 0, 0, 1, 1, 0x7777);
+    vel::reset_dirty_rect();
+    VEL_SaveUndoBuffer(1, 1);
+    EXPECT_EQ(VEL_CanRedo(), 0);
+    VEL_Undo();
+    EXPECT_EQ(layer_pixels(1), layer_a);
+    EXPECT_EQ(mask_values(), mask_a);
+}
