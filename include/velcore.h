@@ -553,7 +553,9 @@ VEL_API void VEL_ClearUndo(void);
 VEL_API void VEL_SetUndoLevels(int32_t levels);
 /** The undo budget: megabytes > 0 a fixed budget of that many MiB; 0 an automatic budget,
  *  recomputed at every save as about 85 % of the free memory (plus what the history holds)
- *  minus 20 bytes per page pixel, at least 15 bytes per page pixel. Negative values act
+ *  minus 20 bytes per page pixel, at least 15 bytes per page pixel. Free memory is the
+ *  smallest of the available physical memory, the available commit memory and the room
+ *  left under the process's address-space limit. Negative values act
  *  as a budget of nothing (only the newest step is kept). Steps are not dropped until the
  *  next save. */
 VEL_API void VEL_SetUndoMB(int32_t megabytes);
