@@ -97,6 +97,14 @@ protected:
             seen.push_back(VEL_GetRedoCount());
             seen.push_back(VEL_GetLayerNum());
         };
+        // First a painted rectangle and a masked one saved on their own while the under
+        // planes still hold one value, then the seeded sequence.
+        paint(1, 2, 3, 6, 5, static_cast<uint16_t>(rng()));
+        VEL_SaveUndoBuffer(1, 0);
+        record();
+        paint_mask(4, 1, 9, 2, static_cast<uint16_t>(rng()));
+        VEL_SaveUndoBuffer(0, 1);
+        record();
         for (int step = 0; step < GetParam().steps; ++step) {
             const int x0 = int(rng() % kW), y0 = int(rng() % kH);
             const int x1 = std::min(kW - 1, x0 + int(rng() % 6)), y1 = std::min(kH - 1, y0 + int(rng() % 6));
@@ -135,7 +143,8 @@ TEST_P(LazyUnderPlanes, BehaveAsResidentOnes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LazyUnderPlanes,
     ::testing::Values(LazyCase{"ShortSequence", 1, 12}, LazyCase{"LongSequence", 2, 120},
-                      LazyCase{"OtherSeed", 3, 80}, LazyCase{"ManyUndos", 17, 150}),
+                      LazyCase{"OtherSeed", 3, 80}, LazyCase{"ManyUndos", 17, 150},
+                      LazyCase{"Seed4", 4, 60}, LazyCase{"Seed5", 5, 60}),
     [](const ::testing::TestParamInfo<LazyCase>& info) { return std::string(info.param.name); });
 
 // Whole-page entries exchange their block with the under plane instead of copying it; the
