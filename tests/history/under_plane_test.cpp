@@ -187,3 +187,13 @@ TEST_F(HistoryTest, WholePageEntriesUndoAndRedoExactly) {
     EXPECT_EQ(layer_pixels(1), layer_a);
     EXPECT_EQ(mask_values(), mask_a);
 }
+
+// Before any layer is selected the under layer reads as transparent black everywhere (it
+// used to be uninitialised memory until the first layer switch).
+TEST_F(PageTest, UnderLayerOfANewPageIsTransparent) {
+    EXPECT_EQ(VEL_GetColorAtUnderLayer(0, 0), -1);
+    EXPECT_EQ(VEL_GetColorAtUnderLayer(kW - 1, kH - 1), -1);
+    EXPECT_FALSE(state().under_layer.made());
+    EXPECT_EQ(state().under_layer.value(3), 0);
+    EXPECT_EQ(state().under_mask.value(0), 65535);
+}
