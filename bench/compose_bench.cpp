@@ -2,6 +2,7 @@
 // translucent layer merged on a 4000 x 3000 page and the per-pixel blend function alone
 // per mode class (megapixels per second).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <random>
@@ -15,6 +16,15 @@
 namespace {
 
 constexpr int kViewW = 1920, kViewH = 1080;
+
+// CPU time of the whole process (every thread) in milliseconds: with worker threads the
+// benchmark's own CPU column counts only the calling thread.
+double process_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
+}
 
 // Fills layer n with colours that vary across the page; half of its pixels (64-pixel
 // squares, shifted per layer) are transparent, the rest opaque as loaded from 8 bits.
@@ -64,10 +74,12 @@ struct RenderPage {
 
 void run_render(benchmark::State& state, int layers) {
     RenderPage page(layers);
+    const double cpu0 = process_cpu_ms();
     for (auto _ : state) {
         VEL_Render(page.view.data(), kViewW * 3, 0, 0, kViewW, kViewH);
         benchmark::DoNotOptimize(page.view.data());
     }
+    state.counters["all_threads_cpu_ms"] = (process_cpu_ms() - cpu0) / double(state.iterations());
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["MP/s"] = benchmark::Counter(
@@ -79,6 +91,19 @@ void BM_Render8Layers(benchmark::State& state) {
 }
 void BM_Render1Layer(benchmark::State& state) {
     run_render(state, 1);
+}
+
+// The 8-layer page magnified: a page rectangle drawn a x a times into the 1920 x 1080 view.
+void BM_Render8LayersMagnified(benchmark::State& state) {
+    const int a = int(state.range(0));
+    RenderPage page(7);
+    VEL_SetScale(a, 1);
+    for (auto _ : state) {
+        VEL_Render(page.view.data(), kViewW * 3, 100, 100, kViewW / a, kViewH / a);
+        benchmark::DoNotOptimize(page.view.data());
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // One "Normal" layer at opacity 50 % with varied alpha merged into an opaque layer.
@@ -98,10 +123,12 @@ void BM_MergeTranslucentLayer(benchmark::State& state) {
             p[3] = uint16_t(0x4000 + ((x + y) & 0x7FFF));
         }
     }
+    const double cpu0 = process_cpu_ms();
     for (auto _ : state) {
         VEL_MergeLayer(2, 1);
         benchmark::ClobberMemory();
     }
+    state.counters["all_threads_cpu_ms"] = (process_cpu_ms() - cpu0) / double(state.iterations());
     state.counters["MP/s"] = benchmark::Counter(double(kW) * kH * double(state.iterations()) / 1e6,
                                                 benchmark::Counter::kIsRate);
     VEL_DeleteImage();
@@ -175,6 +202,7 @@ void BM_MergeRow(benchmark::State& state) {
 
 BENCHMARK(BM_Render8Layers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Render1Layer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render8LayersMagnified)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeTranslucentLayer)->Unit(benchmark::kMillisecond);
 // Normal, Multiply (separable), Overlay (conditional), Soft Light (square root), Dodge
 // (division), Texturize (channel mean), Alpha Shader Color (alpha stage), Alpha Smooth Lum

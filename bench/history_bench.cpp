@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/page.h"
@@ -66,6 +67,32 @@ void BM_SaveUndoWholePage(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t{kPageW} * kPageH);
 }
 BENCHMARK(BM_SaveUndoWholePage)->Unit(benchmark::kMillisecond);
+
+// Whole-layer saves in steady use: three levels, so that every save releases the oldest
+// entry and stores a new one of the same size. Arg 0 saves the pixels only, arg 1 the
+// pixels and the mask.
+void BM_SaveUndoWholeLayerSteady(benchmark::State& state) {
+    ensure_page();
+    VEL_SetUndoLevels(3);
+    const bool mask = state.range(0) != 0;
+    for (int i = 0; i < 4; ++i) VEL_SaveUndoBuffer(1, mask);
+    for (auto _ : state) VEL_SaveUndoBuffer(1, mask);
+    state.SetItemsProcessed(state.iterations() * int64_t{kPageW} * kPageH);
+}
+BENCHMARK(BM_SaveUndoWholeLayerSteady)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The yardstick for the saves above: copying the bytes a save stores (8 bytes per pixel,
+// 10 with the mask) into memory already in use.
+void BM_CopyWholeLayerWarm(benchmark::State& state) {
+    const size_t bytes = size_t{kPageW} * kPageH * (state.range(0) != 0 ? 10 : 8);
+    std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t{kPageW} * kPageH);
+}
+BENCHMARK(BM_CopyWholeLayerWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A 4000-pixel row: arg 0 has no two equal neighbours (the largest line), arg 1 has
 // runs of 50 equal pixels.

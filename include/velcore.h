@@ -180,6 +180,20 @@ VEL_API void VEL_SetGrid(int32_t spacing);
 VEL_API void VEL_SetPixelRGB24(uint8_t* buffer, int32_t rowBytes, int32_t x, int32_t y,
                                int32_t red, int32_t green, int32_t blue);
 
+/* ---- Worker threads ----------------------------------------------------------------
+ * Rendering and merging split large calls into bands of rows and spread them over a small
+ * pool of worker threads, made on first use and joined by VEL_DeleteImage, by a change of
+ * the count and when the library is unloaded. The result is the same bytes whatever the
+ * count. Calls into the engine still come from one host thread at a time. */
+
+/** Sets how many workers large renders and merges use, the calling thread included:
+ *  1 keeps all work on the calling thread; 0 goes back to the automatic count (the
+ *  environment variable VELCORE_WORKERS, 1..64, else the processors the process may run
+ *  on). Values above 64 mean 64; a negative count is refused and changes nothing. */
+VEL_API void VEL_SetWorkerCount(int32_t n);
+/** The number of workers in use (see VEL_SetWorkerCount), at least 1. */
+VEL_API int32_t VEL_GetWorkerCount(void);
+
 /* ---- Page and layers ---------------------------------------------------------------
  * A slot's options (visibility, alpha lock, opacity, blend mode) belong to the slot, not
  * to its pixels: they start hidden, unlocked, at opacity 0 and "Normal", and stay when the
@@ -539,7 +553,9 @@ VEL_API void VEL_ClearUndo(void);
 VEL_API void VEL_SetUndoLevels(int32_t levels);
 /** The undo budget: megabytes > 0 a fixed budget of that many MiB; 0 an automatic budget,
  *  recomputed at every save as about 85 % of the free memory (plus what the history holds)
- *  minus 20 bytes per page pixel, at least 15 bytes per page pixel. Negative values act
+ *  minus 20 bytes per page pixel, at least 15 bytes per page pixel. Free memory is the
+ *  smallest of the available physical memory, the available commit memory and the room
+ *  left under the process's address-space limit. Negative values act
  *  as a budget of nothing (only the newest step is kept). Steps are not dropped until the
  *  next save. */
 VEL_API void VEL_SetUndoMB(int32_t megabytes);

@@ -6,6 +6,7 @@
 #include "compose/view_state.h"
 #include "engine/page_ops.h"
 #include "files/new_rgba.h"
+#include "engine/workers.h"
 #include "history/history_state.h"
 #include "mask/mask_ops.h"
 #include "process/ipl_buffers.h"
@@ -20,4 +21,5 @@ inline void reset_subsystems() {
     vel::process::reset();
     vel::files::reset();
     vel::process::reset_drawing();
+    vel::workers::set_count(0);
 }

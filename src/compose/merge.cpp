@@ -1,7 +1,9 @@
 #include "compose/merge.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "compose/alpha_weight.h"
 #include "compose/blend.h"
@@ -12,6 +14,7 @@
 #include "engine/strength.h"
 #include "engine/transfer.h"
 #include "engine/mask_plane.h"
+#include "engine/workers.h"
 
 namespace vel::compose {
 namespace {
@@ -81,6 +84,29 @@ void clear_layer_through_mask(LayerRecord& layer) {
     }
 }
 
+// Merges below this many pixels run on the calling thread alone; bands hold at least
+// kBandPixels pixels.
+constexpr int64_t kParallelPixels = int64_t{1} << 16;
+constexpr int kBandPixels = 1 << 14;
+
+// True when every destination row of a merge can be written while other rows are being
+// merged: the planes do not share memory, or they are one plane merged in place (each
+// row then reads only the pixels it writes).
+bool rows_independent(const uint16_t* src, int sx, int sy, int src_stride, const uint16_t* dst,
+                      int dx, int dy, int dst_stride, int width, int height) {
+    if (src == dst) return sx == dx && sy == dy && src_stride == dst_stride;
+    const auto span = [&](const uint16_t* base, int x, int y, int stride) {
+        const uintptr_t first = reinterpret_cast<uintptr_t>(
+            base + static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 4);
+        const uintptr_t last =
+            first + ((static_cast<size_t>(height) - 1) * static_cast<size_t>(stride) +
+                     static_cast<size_t>(width) * 4) * sizeof(uint16_t);
+        return std::pair<uintptr_t, uintptr_t>(first, last);
+    };
+    const auto a = span(src, sx, sy, src_stride), b = span(dst, dx, dy, dst_stride);
+    return a.second <= b.first || b.second <= a.first;
+}
+
 }  // namespace
 
 void merge_pixels(const uint16_t* src, int sx, int sy, int width, int height, int src_stride,
@@ -90,15 +116,24 @@ void merge_pixels(const uint16_t* src, int sx, int sy, int width, int height, in
     if (mask_mode != kLayerMask) mask = nullptr;
     const uint32_t o = static_cast<uint32_t>(std::clamp(opacity, 0, 65535));
     const int32_t m = checked_mode(mode);
-    for (int r = 0; r < height; ++r) {
-        const size_t src_offset = static_cast<size_t>(sy + r) * static_cast<size_t>(src_stride) +
-                                  static_cast<size_t>(sx) * 4;
-        const uint16_t* s = src + src_offset;
-        const uint16_t* k = mask ? mask + src_offset : nullptr;
-        uint16_t* d = dst + static_cast<size_t>(dy + r) * static_cast<size_t>(dst_stride) +
-                      static_cast<size_t>(dx) * 4;
-        merge_row(s, k, d, width, o, m, alpha_lock);
+    auto rows = [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const size_t src_offset =
+                static_cast<size_t>(sy + r) * static_cast<size_t>(src_stride) +
+                static_cast<size_t>(sx) * 4;
+            const uint16_t* s = src + src_offset;
+            const uint16_t* k = mask ? mask + src_offset : nullptr;
+            uint16_t* d = dst + static_cast<size_t>(dy + r) * static_cast<size_t>(dst_stride) +
+                          static_cast<size_t>(dx) * 4;
+            merge_row(s, k, d, width, o, m, alpha_lock);
+        }
+    };
+    if (!rows_independent(src, sx, sy, src_stride, dst, dx, dy, dst_stride, width, height) ||
+        int64_t{width} * height < kParallelPixels) {
+        rows(0, height);
+        return;
     }
+    workers::for_bands(height, std::max(1, kBandPixels / width), rows);
 }
 
 bool merge_rgba32(const uint8_t* picture, LayerRecord& layer, int32_t mode, int32_t mask_mode,
@@ -108,17 +143,24 @@ bool merge_rgba32(const uint8_t* picture, LayerRecord& layer, int32_t mode, int3
     // Widened a chunk of a row at a time: the same result as widening the whole picture
     // first, without a page-sized temporary that could fail.
     constexpr int kChunk = 512;
-    uint16_t wide[kChunk * 4];
-    for (int row = 0; row < pg.height; ++row) {
-        const uint8_t* p = picture + static_cast<size_t>(row) * static_cast<size_t>(pg.width) * 4;
-        for (int col = 0; col < pg.width; col += kChunk) {
-            const int n = std::min(kChunk, pg.width - col);
-            const uint8_t* q = p + static_cast<size_t>(col) * 4;
-            for (int i = 0; i < n * 4; ++i) wide[i] = static_cast<uint16_t>(q[i] << 8);
-            merge_pixels(wide, 0, 0, n, 1, kChunk * 4, nullptr, layer.px(), col, row, pg.stride,
-                         mode, mask_mode, opacity, alpha_lock);
+    auto rows = [&](int begin, int end) {
+        uint16_t wide[kChunk * 4];
+        for (int row = begin; row < end; ++row) {
+            const uint8_t* p =
+                picture + static_cast<size_t>(row) * static_cast<size_t>(pg.width) * 4;
+            for (int col = 0; col < pg.width; col += kChunk) {
+                const int n = std::min(kChunk, pg.width - col);
+                const uint8_t* q = p + static_cast<size_t>(col) * 4;
+                for (int i = 0; i < n * 4; ++i) wide[i] = static_cast<uint16_t>(q[i] << 8);
+                merge_pixels(wide, 0, 0, n, 1, kChunk * 4, nullptr, layer.px(), col, row,
+                             pg.stride, mode, mask_mode, opacity, alpha_lock);
+            }
         }
-    }
+    };
+    if (pg.pixel_count() < static_cast<size_t>(kParallelPixels))
+        rows(0, pg.height);
+    else
+        workers::for_bands(pg.height, std::max(1, kBandPixels / std::max(pg.width, 1)), rows);
     return true;
 }
 

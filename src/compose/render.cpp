@@ -12,6 +12,7 @@
 #include "engine/page_ops.h"
 #include "engine/paint_layer_plane.h"
 #include "engine/mask_plane.h"
+#include "engine/workers.h"
 
 namespace vel::compose {
 namespace {
@@ -274,6 +275,102 @@ void composite_display_span(const DisplayList& list, size_t first, int step, int
     }
 }
 
+namespace {
+
+// A render call's settings, shared read-only by every band.
+struct RenderJob {
+    DisplayList list;
+    Finish finish;
+    uint8_t* dst = nullptr;
+    int row_bytes = 0;
+    size_t page_width = 0;
+    int64_t x0 = 0, y0 = 0, out_cols = 0, out_rows = 0;
+    Path path = Path::kOneToOne;
+    int64_t step = 1;  // a for the magnified path, b for the reduced one
+};
+
+// Work below this many layer-pixels is rendered on the calling thread alone; bands hold at
+// least kBandPixels of it.
+constexpr int64_t kParallelPixels = int64_t{1} << 16;
+constexpr int64_t kBandPixels = int64_t{1} << 14;
+
+// Output row r, composited from its page row.
+void render_row(const RenderJob& job, int64_t r) {
+    const int64_t step = job.step;
+    int64_t py = job.y0 + r, checker_y = py;
+    if (job.path == Path::kMagnified) {
+        py = checker_y = job.y0 + r / step;
+    } else if (job.path == Path::kReduced) {
+        py = job.y0 + r * step;
+        checker_y = job.y0 + (r + 1) * step;
+    }
+    uint8_t* out = job.dst + static_cast<ptrdiff_t>(r) * job.row_bytes;
+    const size_t row_start = static_cast<size_t>(py) * job.page_width;
+    // The distinct page pixels of this output row, composited a span at a time.
+    const int64_t page_pixels =
+        job.path == Path::kMagnified ? (job.out_cols + step - 1) / step : job.out_cols;
+    const int page_step = job.path == Path::kReduced ? static_cast<int>(step) : 1;
+    const int64_t repeat_cols = job.path == Path::kMagnified ? step : 1;
+    const bool plain = !job.finish.trace && !job.finish.mask;
+    int64_t c = 0;
+    for (int64_t k0 = 0; k0 < page_pixels; k0 += DisplaySpan::kCapacity) {
+        const int n = static_cast<int>(std::min<int64_t>(DisplaySpan::kCapacity, page_pixels - k0));
+        const int64_t first_x = job.x0 + k0 * page_step;
+        uint32_t rgba[DisplaySpan::kCapacity][4];
+        composite_display_span(job.list, row_start + static_cast<size_t>(first_x), page_step, n,
+                               rgba);
+        if (repeat_cols == 1) {
+            // One output column per page pixel: written in place, opaque pixels without
+            // tracing or tint straight from their high bytes.
+            uint8_t* o = out + c * 3;
+            for (int k = 0; k < n; ++k, o += 3) {
+                uint32_t* v = rgba[k];
+                if (plain && v[3] >= 65535) {
+                    o[0] = static_cast<uint8_t>(v[2] >> 8);
+                    o[1] = static_cast<uint8_t>(v[1] >> 8);
+                    o[2] = static_cast<uint8_t>(v[0] >> 8);
+                    continue;
+                }
+                const int64_t px = first_x + int64_t{k} * page_step;
+                finish_pixel(job.finish, v, px, checker_y, row_start + static_cast<size_t>(px), o);
+            }
+            c += n;
+            continue;
+        }
+        for (int k = 0; k < n; ++k) {
+            const int64_t px = first_x + int64_t{k} * page_step;
+            uint8_t bgr[3];
+            finish_pixel(job.finish, rgba[k], px, checker_y, row_start + static_cast<size_t>(px),
+                         bgr);
+            // The magnified path repeats each composited page pixel for its columns.
+            const int64_t repeat = std::min<int64_t>(repeat_cols, job.out_cols - c);
+            for (int64_t i = 0; i < repeat; ++i, ++c) {
+                uint8_t* p = out + c * 3;
+                p[0] = bgr[0];
+                p[1] = bgr[1];
+                p[2] = bgr[2];
+            }
+        }
+    }
+}
+
+// Groups [begin, end) of output rows: one row each, or in the magnified path the `step`
+// output rows of one page row, which show the same pixels and checker row, so the first is
+// composited and copied into the others.
+void render_groups(const RenderJob& job, int64_t begin, int64_t end) {
+    const int64_t group = job.path == Path::kMagnified ? job.step : 1;
+    const size_t row_bytes = static_cast<size_t>(job.out_cols) * 3;
+    for (int64_t g = begin; g < end; ++g) {
+        const int64_t first = g * group, last = std::min(job.out_rows, first + group);
+        render_row(job, first);
+        const uint8_t* shown = job.dst + static_cast<ptrdiff_t>(first) * job.row_bytes;
+        for (int64_t r = first + 1; r < last; ++r)
+            std::memcpy(job.dst + static_cast<ptrdiff_t>(r) * job.row_bytes, shown, row_bytes);
+    }
+}
+
+}  // namespace
+
 int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {
     if (!engine::host_current_layer()) return 0;
     const Page& pg = page();
@@ -317,49 +414,35 @@ int render(uint8_t* dst, int row_bytes, int x, int y, int width, int height) {
     // Every output row must fit the host's pitch.
     if (!engine::host_rows8(dst, row_bytes, out_cols, 3)) return 0;
 
-    DisplayList list;
-    build_display_list(list);
-    const Finish finish = make_finish();
-    const size_t page_width = static_cast<size_t>(pg.width);
+    RenderJob job;
+    build_display_list(job.list);
+    job.finish = make_finish();
+    job.dst = dst;
+    job.row_bytes = row_bytes;
+    job.page_width = static_cast<size_t>(pg.width);
+    job.x0 = x0;
+    job.y0 = y0;
+    job.out_cols = out_cols;
+    job.out_rows = out_rows;
+    job.path = path;
+    job.step = step;
 
-    for (int64_t r = 0; r < out_rows; ++r) {
-        int64_t py = y0 + r, checker_y = py;
-        if (path == Path::kMagnified) {
-            py = checker_y = y0 + r / step;
-        } else if (path == Path::kReduced) {
-            py = y0 + r * step;
-            checker_y = y0 + (r + 1) * step;
-        }
-        uint8_t* out = dst + static_cast<ptrdiff_t>(r) * row_bytes;
-        const size_t row_start = static_cast<size_t>(py) * page_width;
-        // The distinct page pixels of this output row, composited a span at a time.
-        const int64_t page_pixels =
-            path == Path::kMagnified ? (out_cols + step - 1) / step : out_cols;
-        const int page_step = path == Path::kReduced ? static_cast<int>(step) : 1;
-        int64_t c = 0;
-        for (int64_t k0 = 0; k0 < page_pixels; k0 += DisplaySpan::kCapacity) {
-            const int n =
-                static_cast<int>(std::min<int64_t>(DisplaySpan::kCapacity, page_pixels - k0));
-            const int64_t first_x = x0 + k0 * page_step;
-            uint32_t rgba[DisplaySpan::kCapacity][4];
-            composite_display_span(list, row_start + static_cast<size_t>(first_x), page_step, n,
-                                   rgba);
-            for (int k = 0; k < n; ++k) {
-                const int64_t px = first_x + int64_t{k} * page_step;
-                uint8_t bgr[3];
-                finish_pixel(finish, rgba[k], px, checker_y, row_start + static_cast<size_t>(px),
-                             bgr);
-                // The magnified path repeats each composited page pixel for its columns.
-                const int64_t repeat =
-                    std::min<int64_t>(path == Path::kMagnified ? step : 1, out_cols - c);
-                for (int64_t i = 0; i < repeat; ++i, ++c) {
-                    uint8_t* p = out + c * 3;
-                    p[0] = bgr[0];
-                    p[1] = bgr[1];
-                    p[2] = bgr[2];
-                }
-            }
-        }
+    // Bands of page rows, spread over the workers when the call is large enough to pay for
+    // waking them. The magnified path composites each page row once for its `step` output
+    // rows, so its bands hold whole groups of output rows.
+    const int64_t group = path == Path::kMagnified ? step : 1;
+    const int64_t groups = (out_rows + group - 1) / group;
+    const int64_t row_pixels =
+        path == Path::kMagnified ? (out_cols + step - 1) / step : out_cols;
+    const int64_t work = row_pixels * groups * (job.list.count + 1);
+    const int min_band = static_cast<int>(std::clamp<int64_t>(
+        kBandPixels / std::max<int64_t>(row_pixels * (job.list.count + 1), 1), 1, INT32_MAX));
+    if (work < kParallelPixels || groups > INT32_MAX) {
+        render_groups(job, 0, groups);
+    } else {
+        workers::for_bands(static_cast<int>(groups), min_band, [&job](int begin, int end) {
+            render_groups(job, begin, end);
+        });
     }
     return 1;
 }

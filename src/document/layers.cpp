@@ -15,12 +15,13 @@
 
 namespace vel::document {
 
-bool allocate_layer_pixels(Plane<uint16_t>& plane, size_t values) noexcept {
-    if (plane.allocate(values)) return true;
+bool allocate_layer_pixels(Plane<uint16_t>& plane, size_t values, bool zeroed) noexcept {
+    auto obtain = [&] { return zeroed ? plane.allocate_zeroed(values) : plane.allocate(values); };
+    if (obtain()) return true;
     // Give back at least the layer's size from the undo history, then retry.
     const int64_t kb = static_cast<int64_t>(values) * 2 / 1024 + 1;
     history::reduce(static_cast<int32_t>(kb > INT32_MAX ? INT32_MAX : kb));
-    return plane.allocate(values);
+    return obtain();
 }
 
 int create_layer(int n, int width, int height) {
@@ -42,12 +43,16 @@ int create_layer(int n, int width, int height) {
         return 0;
     }
     const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (!layer.has_pixels() && !allocate_layer_pixels(layer.pixels, values)) {
+    // A new transparent layer comes zeroed from the allocator, which does not touch memory
+    // the system gives zeroed already; the background and a reused block are filled here.
+    const bool white = n == kBackgroundSlot;
+    const bool reused = layer.has_pixels();
+    if (!reused && !allocate_layer_pixels(layer.pixels, values, !white)) {
         frame::refuse("not enough memory for a layer of %d x %d pixels (%zu MiB)", width,
                       height, values >> 19);
         return 0;
     }
-    std::memset(layer.px(), n == kBackgroundSlot ? 0xFF : 0x00, values * 2);
+    if (white || reused) std::memset(layer.px(), white ? 0xFF : 0x00, values * 2);
     return 1;
 }
 

@@ -9,6 +9,8 @@
 #include "engine/frame.h"
 #include "engine/mask_plane.h"
 #include "engine/page_ops.h"
+#include "engine/plane_pool.h"
+#include "engine/workers.h"
 #include "engine/texture_plane.h"
 #include "history/history_state.h"
 #include "mask/mask_ops.h"
@@ -76,6 +78,8 @@ bool new_size(void* host_window, int width, int height, int brush_size, int rese
     brush::release_planes();
     process::release_buffers();
     store_page_values(brush_size, reserved);
+    // Blocks kept for reuse have the old page's sizes.
+    plane_pool::release_spare();
     return allocate_page_planes(/*zero_blend=*/false, /*reset_trace=*/false);
 }
 
@@ -88,6 +92,10 @@ void delete_image() {
     for (int n = 0; n < kLayerSlots; ++n) engine::delete_layer(n);
     process::release_buffers();
     page().exists = false;
+    // Everything the page owned goes back to the system, kept blocks and worker threads
+    // included.
+    plane_pool::release_spare();
+    workers::stop();
 }
 
 }  // namespace vel::document

@@ -11,8 +11,13 @@ namespace vel {
 // Allocates `bytes` of uninitialised memory, or returns nullptr. Large requests are
 // first checked against what the system can actually back, because Linux overcommits
 // and would otherwise hand out memory that the out-of-memory killer collects later.
+// Large blocks come from the plane pool (engine/plane_pool.h).
 void* allocate_bytes(size_t bytes) noexcept;
-void release_bytes(void* block) noexcept;
+// The same, every byte zero. Fresh memory from the system is zero already and is not
+// touched, so a large transparent plane costs nothing until it is written.
+void* allocate_zeroed_bytes(size_t bytes) noexcept;
+// Releases a block of `bytes` bytes (the size it was allocated with); nullptr is ignored.
+void release_bytes(void* block, size_t bytes) noexcept;
 
 // Multiplies sizes for an allocation; false when the product does not fit.
 bool checked_size(size_t a, size_t b, size_t* out) noexcept;
@@ -37,17 +42,11 @@ public:
 
     // Replaces the contents with `count` uninitialised elements; false (and an empty
     // plane) when the memory cannot be had.
-    bool allocate(size_t count) noexcept {
-        reset();
-        size_t bytes = 0;
-        if (count == 0 || !checked_size(count, sizeof(T), &bytes)) return false;
-        data_ = static_cast<T*>(allocate_bytes(bytes));
-        if (!data_) return false;
-        count_ = count;
-        return true;
-    }
+    bool allocate(size_t count) noexcept { return obtain(count, false); }
+    // The same with every element's bytes zero.
+    bool allocate_zeroed(size_t count) noexcept { return obtain(count, true); }
     void reset() noexcept {
-        release_bytes(data_);
+        release_bytes(data_, count_ * sizeof(T));
         data_ = nullptr;
         count_ = 0;
     }
@@ -62,6 +61,16 @@ public:
     explicit operator bool() const noexcept { return data_ != nullptr; }
 
 private:
+    bool obtain(size_t count, bool zeroed) noexcept {
+        reset();
+        size_t bytes = 0;
+        if (count == 0 || !checked_size(count, sizeof(T), &bytes)) return false;
+        data_ = static_cast<T*>(zeroed ? allocate_zeroed_bytes(bytes) : allocate_bytes(bytes));
+        if (!data_) return false;
+        count_ = count;
+        return true;
+    }
+
     T* data_ = nullptr;
     size_t count_ = 0;
 };

@@ -27,7 +27,8 @@ int32_t usage_kb() noexcept {
     return g_history.usage_kb;
 }
 const Plane<uint16_t>& under_layer() noexcept {
-    return g_history.under_layer;
+    g_history.under_layer.make(/*keep_values=*/true);
+    return g_history.under_layer.plane();
 }
 
 int32_t under_planes_kb() {
@@ -37,14 +38,16 @@ int32_t under_planes_kb() {
 
 bool allocate_under_planes(int width, int height) {
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const bool layer_ok = g_history.under_layer.allocate(count * 4);
-    const bool mask_ok = g_history.under_mask.allocate(count);
-    return layer_ok && mask_ok;
+    constexpr uint16_t kTransparent[4] = {0, 0, 0, 0};
+    constexpr uint16_t kOpen[1] = {65535};
+    g_history.under_layer.start(count, 4, kTransparent);
+    g_history.under_mask.start(count, 1, kOpen);
+    return count != 0;
 }
 
 void release_under_planes() noexcept {
-    g_history.under_layer.reset();
-    g_history.under_mask.reset();
+    g_history.under_layer.release();
+    g_history.under_mask.release();
 }
 
 void release_entry(Entry& entry) noexcept {
@@ -101,11 +104,11 @@ void save_back_buffer(int layer_number) {
     const size_t count = pg.pixel_count();
     if (LayerRecord* layer = layer_if_present(layer_number);
         layer && h.under_layer && covers_page(*layer) && h.under_layer.size() >= count * 4) {
-        std::memcpy(h.under_layer.data(), layer->px(), count * 8);
+        h.under_layer.copy_whole(layer->px());
     }
     const MaskPlane& m = mask_plane();
     if (m.plane && h.under_mask && m.plane.size() >= count && h.under_mask.size() >= count) {
-        std::memcpy(h.under_mask.data(), m.plane.data(), count * 2);
+        h.under_mask.copy_whole(m.plane.data());
     }
 }
 
@@ -127,8 +130,12 @@ void reduce(int32_t kb) noexcept {
 void recompute_budget() {
     HistoryState& h = g_history;
     if (!h.automatic) return;
+    // Free memory is what the system has and what the address-space limit still lets the
+    // process map, whichever is smaller: a budget beyond the limit would only be met by
+    // failing allocations.
     const platform::MemoryStatus status = platform::memory_status();
-    const uint64_t free_kb = std::min(status.avail_phys, status.avail_commit) >> 10;
+    const uint64_t free_kb =
+        std::min({status.avail_phys, status.avail_commit, status.avail_virtual}) >> 10;
     const double x = 0.85 * static_cast<double>(free_kb) + static_cast<double>(h.usage_kb);
     const int32_t xi = x >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(x);
     const Page& pg = page();

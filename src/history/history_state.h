@@ -7,6 +7,7 @@
 
 #include "engine/dirty_rect.h"
 #include "engine/plane.h"
+#include "history/under_plane.h"
 
 namespace vel::history {
 
@@ -26,8 +27,8 @@ struct HistoryState {
     std::array<Entry, kMaxLevels> entries;
     int32_t levels = 0;
     int32_t redo = 0;
-    Plane<uint16_t> under_layer;  // page-sized RGBA64
-    Plane<uint16_t> under_mask;   // page-sized 16-bit
+    UnderPlane under_layer;  // page-sized RGBA64, made when first needed
+    UnderPlane under_mask;   // page-sized 16-bit, made when first needed
     bool paused = false;
     int32_t usage_kb = 0;
     int32_t budget_kb = 0;
@@ -39,7 +40,8 @@ HistoryState& state();
 // Every entry and plane released, settings (levels, budget, pause) at load-time values.
 void reset() noexcept;
 
-// The memory accounting and the under layer, for the exports.
+// The memory accounting and the under layer, for the exports. The under layer is made
+// resident for the reader (an empty plane when it is missing or cannot be made).
 int32_t budget_kb() noexcept;
 int32_t usage_kb() noexcept;
 const Plane<uint16_t>& under_layer() noexcept;
@@ -52,7 +54,9 @@ inline int32_t kilobytes(size_t bytes) {
 // The under planes' share of usage: page width x page height x 10 bytes.
 int32_t under_planes_kb();
 
-// Page life cycle: obtain or release the under layer and under mask.
+// Page life cycle: obtain or release the under layer and under mask. Obtaining allocates
+// nothing yet: the under layer reads as transparent black and the under mask as open
+// until a copy of something else has to be kept.
 bool allocate_under_planes(int width, int height);
 void release_under_planes() noexcept;
 

@@ -7,7 +7,6 @@
 #include "engine/error_detail.h"
 #include "engine/mask_plane.h"
 #include "engine/page_ops.h"
-#include "history/block_copy.h"
 #include "history/history_ops.h"
 #include "history/history_state.h"
 
@@ -93,6 +92,24 @@ void give_back(Plane<uint16_t>& block) {
     block.reset();
 }
 
+bool whole_page(const Rect& r) {
+    const Page& pg = page();
+    return r.x0 == 0 && r.y0 == 0 && r.x1 == pg.width - 1 && r.y1 == pg.height - 1;
+}
+
+// The entry's block := the under plane's rectangle. For the whole page the blocks are
+// exchanged instead of copied: the under plane's block becomes the entry's, and the new
+// block becomes the under plane, which the refresh overwrites completely next.
+void store_block(Plane<uint16_t>& block, UnderPlane& under, const Rect& r, size_t channels) {
+    const size_t page_w = static_cast<size_t>(page().width);
+    if (whole_page(r) && under.made() && block.size() == under.size()) {
+        block.swap(under.plane());
+        return;
+    }
+    const size_t first = (static_cast<size_t>(r.y0) * page_w + static_cast<size_t>(r.x0)) * channels;
+    under.copy_out(block.data(), first, page_w * channels, r.width() * channels, r.height());
+}
+
 // Entry 0 := the new entry, after moving the others one place older.
 void push_entry(const Rect& r, Blocks& blocks, const LayerRecord* layer, const uint16_t* mask) {
     HistoryState& h = state();
@@ -106,27 +123,30 @@ void push_entry(const Rect& r, Blocks& blocks, const LayerRecord* layer, const u
     e.x1 = r.x1;
     e.y1 = r.y1;
     e.layer = page().current_number;
-    const size_t page_w = static_cast<size_t>(page().width);
-    const size_t first = static_cast<size_t>(r.y0) * page_w + static_cast<size_t>(r.x0);
-    if (e.pixels && layer)
-        copy_block(e.pixels.data(), r.width() * 4, h.under_layer.data() + first * 4, page_w * 4,
-                   r.width() * 4, r.height());
-    if (e.mask && mask)
-        copy_block(e.mask.data(), r.width(), h.under_mask.data() + first, page_w, r.width(),
-                   r.height());
+    if (e.pixels && layer) store_block(e.pixels, h.under_layer, r, 4);
+    if (e.mask && mask) store_block(e.mask, h.under_mask, r, 1);
 }
 
-// The under planes mirror the live ones again over the rectangle.
+// The under planes mirror the live ones again over the rectangle. A plane not yet made
+// stays so while the live values still equal its uniform value.
 void refresh_under_planes(const Rect& r, const LayerRecord* layer, const uint16_t* mask) {
     HistoryState& h = state();
     const size_t page_w = static_cast<size_t>(page().width);
     const size_t first = static_cast<size_t>(r.y0) * page_w + static_cast<size_t>(r.x0);
-    if (layer)
-        copy_block(h.under_layer.data() + first * 4, page_w * 4, layer->at(r.x0, r.y0),
-                   static_cast<size_t>(layer->stride), r.width() * 4, r.height());
-    if (mask)
-        copy_block(h.under_mask.data() + first, page_w, mask + first, page_w, r.width(),
-                   r.height());
+    const bool whole = whole_page(r);
+    if (layer) {
+        if (whole && static_cast<size_t>(layer->stride) == page_w * 4)
+            h.under_layer.copy_whole(layer->px());
+        else
+            h.under_layer.copy_in(layer->at(r.x0, r.y0), static_cast<size_t>(layer->stride),
+                                  first * 4, page_w * 4, r.width() * 4, r.height());
+    }
+    if (mask) {
+        if (whole)
+            h.under_mask.copy_whole(mask);
+        else
+            h.under_mask.copy_in(mask + first, page_w, first, page_w, r.width(), r.height());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Undo and redo: both swap a stored rectangle with the live planes, on different entries.
 #include <cstddef>
+#include <cstring>
 
 #include "engine/mask_plane.h"
 #include "engine/page_ops.h"
@@ -44,6 +45,22 @@ LayerRecord* entry_layer(const Entry& e, SelectLayer select_layer) {
     return engine::current_layer() == target ? target : nullptr;
 }
 
+// True when the entry covers the whole page: its block is then laid out exactly like the
+// under plane.
+bool covers_whole_page(const Entry& e) {
+    const Page& pg = page();
+    return e.x0 == 0 && e.y0 == 0 && e.x1 == pg.width - 1 && e.y1 == pg.height - 1;
+}
+
+// The three copies of swap_rows for a whole-page entry whose live plane is laid out like
+// the under plane: exchanging the block with the under plane leaves the block holding what
+// the live plane showed and the under plane the saved values, which one copy then puts
+// into the live plane.
+void swap_whole(Plane<uint16_t>& block, UnderPlane& under, uint16_t* live) {
+    block.swap(under.plane());
+    std::memcpy(live, under.data(), under.size() * sizeof(uint16_t));
+}
+
 void swap_entry(Entry& e, SelectLayer select_layer) {
     HistoryState& h = state();
     const Page& pg = page();
@@ -54,15 +71,24 @@ void swap_entry(Entry& e, SelectLayer select_layer) {
     // The entry's layer becomes current first, whichever blocks the entry holds.
     LayerRecord* layer = entry_layer(e, select_layer);
     if (e.pixels && rect_fits(e, e.pixels.size() / 4)) {
-        if (layer && h.under_layer.size() >= count * 4)
-            swap_rows(e.pixels.data(), layer->at(e.x0, e.y0), size_t(layer->stride),
-                      h.under_layer.data() + first * 4, page_w * 4, w * 4, rows);
+        if (layer && h.under_layer.size() >= count * 4 && h.under_layer.make(true)) {
+            if (covers_whole_page(e) && e.pixels.size() == h.under_layer.size() &&
+                size_t(layer->stride) == page_w * 4)
+                swap_whole(e.pixels, h.under_layer, layer->px());
+            else
+                swap_rows(e.pixels.data(), layer->at(e.x0, e.y0), size_t(layer->stride),
+                          h.under_layer.data() + first * 4, page_w * 4, w * 4, rows);
+        }
     }
     MaskPlane& m = mask_plane();
     if (e.mask && rect_fits(e, e.mask.size()) && m.plane.size() >= count &&
-        h.under_mask.size() >= count)
-        swap_rows(e.mask.data(), m.plane.data() + first, page_w, h.under_mask.data() + first,
-                  page_w, w, rows);
+        h.under_mask.size() >= count && h.under_mask.make(true)) {
+        if (covers_whole_page(e) && e.mask.size() == h.under_mask.size())
+            swap_whole(e.mask, h.under_mask, m.plane.data());
+        else
+            swap_rows(e.mask.data(), m.plane.data() + first, page_w, h.under_mask.data() + first,
+                      page_w, w, rows);
+    }
 }
 
 }  // namespace
@@ -112,7 +138,9 @@ int32_t color_at_history(int32_t x, int32_t y) {
 int32_t color_at_under_layer(int32_t x, int32_t y) {
     const HistoryState& h = state();
     const Page& pg = page();
-    if (h.under_layer.size() < pg.pixel_count() * 4) return 0;
+    if (!h.under_layer || h.under_layer.size() < pg.pixel_count() * 4) return 0;
+    // A plane not yet made holds one value everywhere.
+    if (!h.under_layer.made()) return engine::color_at(0, 0, h.under_layer.fill());
     return engine::color_at(x, y, h.under_layer.data());
 }
 

@@ -1,7 +1,8 @@
 // The fault messages of the guarded exports: each case runs in a child process, prepares
 // the page under the normal limits, lowers the address-space limit to what the process
 // uses plus a little, then makes the call whose allocation no longer fits (large blocks
-// are taken from the system one by one, so no memory kept by the heap can serve it). The export
+// are taken from the system one by one, so no memory kept by the heap or the plane pool
+// can serve it). The export
 // must catch the fault and leave exactly its message as the last error.
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "engine/plane_pool.h"
 #include "imaging/picture_io.h"
 #include "platform/system.h"
 #include "velcore.h"
@@ -100,6 +102,10 @@ TEST(FaultMessages, EachGuardedExportRecordsItsOwnMessage) {
             // the lowered limit, not memory the heap kept from earlier work, decides.
             mallopt(M_MMAP_THRESHOLD, 128 * 1024);
             c.prepare(shape.c_str());
+            // Nor may a block the plane pool kept or free memory at the heap's top (in this
+            // process or inherited from the parent's earlier work) serve it.
+            vel::plane_pool::release_spare();
+            malloc_trim(0);
             VEL_SetLastError("");
             if (std::strcmp(VEL_GetLastError(), "") != 0) return 10;
             if (!limit_address_space(uint64_t{2} << 20)) return 11;

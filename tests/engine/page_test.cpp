@@ -161,7 +161,7 @@ TEST_F(PageTest, SetLayerSelectsOnlyExistingSlotsAndCopiesUnderLayer) {
     VEL_SetLayer(2);
     EXPECT_EQ(VEL_GetLayerNum(), 2);
     EXPECT_EQ(page().current, &page().layers[2]);
-    EXPECT_EQ(vel::history::state().under_layer.data()[3], 777);
+    EXPECT_EQ(vel::history::state().under_layer.value(3), 777);
     VEL_SetLayer(9);  // empty: nothing changes
     EXPECT_EQ(VEL_GetLayerNum(), 2);
 }

@@ -35,14 +35,14 @@ protected:
         const auto& m = vel::mask_plane().plane;
         return Pixels(m.data(), m.data() + m.size());
     }
-    static Pixels under_layer() {
-        const auto& u = vel::history::state().under_layer;
-        return Pixels(u.data(), u.data() + u.size());
+    // The under planes' values, whether they are resident yet or still one uniform value.
+    static Pixels under_values(const vel::history::UnderPlane& u) {
+        Pixels values(u.size());
+        for (size_t i = 0; i < values.size(); ++i) values[i] = u.value(i);
+        return values;
     }
-    static Pixels under_mask() {
-        const auto& u = vel::history::state().under_mask;
-        return Pixels(u.data(), u.data() + u.size());
-    }
+    static Pixels under_layer() { return under_values(vel::history::state().under_layer); }
+    static Pixels under_mask() { return under_values(vel::history::state().under_mask); }
 
     // Fills a rectangle (inclusive bounds) of layer n with one 16-bit value in every
     // channel, as a painting tool would, and widens the dirty rectangle.

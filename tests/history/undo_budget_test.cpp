@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "history_fixture.h"
 #include "platform/system.h"
 
@@ -78,6 +80,30 @@ TEST_F(HistoryTest, AutomaticBudgetFollowsTheFreeMemory) {
         VEL_SetUndoMB(0);
         EXPECT_EQ(state().budget_kb, c.budget_kb) << c.phys << " " << c.commit;
         EXPECT_EQ(VEL_GetTotalUndoMemory(), c.budget_kb / 1024);
+    }
+}
+
+// The address-space limit bounds the budget like the free memory does: memory the process
+// cannot map is no room for undo steps. Same page and arithmetic as above.
+TEST_F(HistoryTest, AutomaticBudgetStaysWithinTheAddressSpaceLimit) {
+    VEL_DeleteImage();
+    VEL_CreateImage(nullptr, 1024, 1024, 32, 0);  // q = 1024, usage 10240 KiB
+    struct Case {
+        uint64_t phys, commit, virt;
+        int32_t budget_kb;
+    };
+    const Case cases[] = {
+        {4096 * kMiB, 4096 * kMiB, 1024 * kMiB, 881049},  // 0.85 x 1 GiB + 10240 - 20480
+        {1024 * kMiB, 4096 * kMiB, 2048 * kMiB, 881049},  // the physical figure is smaller
+        {4096 * kMiB, 4096 * kMiB, 0, 15 * 1024},         // no room left: the floor
+    };
+    for (const Case& c : cases) {
+        InjectedMemory memory(c.phys, c.commit);
+        g_figures.avail_virtual = c.virt;
+        VEL_SetUndoMB(0);
+        EXPECT_EQ(state().budget_kb, c.budget_kb) << c.phys << " " << c.commit << " " << c.virt;
+        // Planes are refused up front against the same two limits.
+        EXPECT_EQ(vel::platform::backable_bytes(), std::min(c.commit, c.virt));
     }
 }
 
