@@ -110,22 +110,31 @@ bool run_png_read(png_structp png, png_infop info, PngReadJob& job) {
     return true;
 }
 
+// A libpng reader over the bytes of `src`, with our limits: the picture size limit is ours
+// (checked before allocation) and ancillary chunks are bounded. False, with the message
+// recorded, when libpng cannot make one.
+bool open_png_reader(PngSource& src, png_structp* png, png_infop* info) {
+    *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_fail, png_quiet);
+    if (!*png) return fail("out of memory");
+    *info = png_create_info_struct(*png);
+    if (!*info) {
+        png_destroy_read_struct(png, nullptr, nullptr);
+        return fail("out of memory");
+    }
+    png_set_read_fn(*png, &src, png_read_memory);
+    png_set_user_limits(*png, 0x7fffffffU, 0x7fffffffU);
+    png_set_chunk_malloc_max(*png, 8u << 20);
+    png_set_chunk_cache_max(*png, 1000);
+    return true;
+}
+
 bool png_read(const uint8_t* p, size_t n, PngReadJob& job) {
     if (n < 8 || png_sig_cmp(p, 0, 8) != 0) return fail("not a PNG file");
     PngSource src{p, n, 0, "PNG: corrupt file"};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_fail, png_quiet);
-    if (!png) return fail("out of memory");
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return fail("out of memory");
-    }
-    png_set_read_fn(png, &src, png_read_memory);
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!open_png_reader(src, &png, &info)) return false;
     if (!job.header_only) job.idat_bytes = idat_length(p, n);
-    // The size limit is ours (checked before allocation); ancillary chunks are bounded.
-    png_set_user_limits(png, 0x7fffffffU, 0x7fffffffU);
-    png_set_chunk_malloc_max(png, 8u << 20);
-    png_set_chunk_cache_max(png, 1000);
     const bool ok = run_png_read(png, info, job);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok) {
@@ -299,17 +308,9 @@ bool png_decode_rgba16(const uint8_t* p, size_t n, std::vector<uint16_t>& out, i
     *width = *height = *depth = 0;
     if (!p || n < 8 || png_sig_cmp(p, 0, 8) != 0) return fail("not a PNG file");
     PngSource src{p, n, 0, "PNG: corrupt file"};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_fail, png_quiet);
-    if (!png) return fail("out of memory");
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return fail("out of memory");
-    }
-    png_set_read_fn(png, &src, png_read_memory);
-    png_set_user_limits(png, 0x7fffffffU, 0x7fffffffU);
-    png_set_chunk_malloc_max(png, 8u << 20);
-    png_set_chunk_cache_max(png, 1000);
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    if (!open_png_reader(src, &png, &info)) return false;
     Png16Job job{&out, width, height, depth, max_side, idat_length(p, n), {}};
     bool ok = false;
     try {

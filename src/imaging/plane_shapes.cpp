@@ -1,8 +1,10 @@
 #include "imaging/plane_shapes.h"
 
 #include <algorithm>
-#include <cmath>
+#include <climits>
 #include <cstring>
+
+#include "imaging/ellipse_span.h"
 
 namespace vel::imaging {
 
@@ -23,15 +25,13 @@ bool fill_rect(const ImageView& image, int64_t left, int64_t top, int64_t right,
 bool fill_ellipse(const ImageView& image, int64_t cx, int64_t cy, int64_t rx, int64_t ry,
                   uint8_t value) {
     if (!image.valid()) return false;
-    rx = std::max<int64_t>(rx, 1);
-    ry = std::max<int64_t>(ry, 1);
+    rx = std::clamp<int64_t>(rx, 1, INT32_MAX);
+    ry = std::clamp<int64_t>(ry, 1, INT32_MAX);
     const int64_t top = std::max<int64_t>(0, cy - ry);
     const int64_t bottom = std::min<int64_t>(image.height - 1, cy + ry);
     for (int64_t y = top; y <= bottom; ++y) {
-        // Half width of the chord at this row: |x - cx| <= rx sqrt(1 - ((y - cy) / ry)^2).
-        const double t = double(y - cy) / double(ry);
-        const double half = double(rx) * std::sqrt(std::max(0.0, 1 - t * t));
-        const int64_t reach = static_cast<int64_t>(std::floor(half + 1e-9));
+        const int64_t reach = ellipse_half_width(rx, ry, y - cy);
+        if (reach < 0) continue;
         const int64_t l = std::max<int64_t>(0, cx - reach);
         const int64_t r = std::min<int64_t>(image.width - 1, cx + reach);
         if (r < l) continue;

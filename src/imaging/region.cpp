@@ -8,10 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "imaging/ellipse_span.h"
+
 namespace vel::imaging {
 namespace {
-
-__extension__ typedef unsigned __int128 Wide;
 
 bool rgb_picture(const ImageView& image) {
     return image.valid() && (image.bpp == 3 || image.bpp == 4);
@@ -160,17 +160,6 @@ void replace_bpp(const ImageView& image, const uint8_t old_rgb[3], int32_t toler
     }
 }
 
-// The largest d >= 0 with d^2 x ry^2 <= num (num = rx^2 (ry^2 - dy^2)).
-int64_t half_width(Wide num, int64_t rx, int64_t ry, int64_t dy) {
-    const double ratio = static_cast<double>(dy) / static_cast<double>(ry);
-    auto d = static_cast<int64_t>(static_cast<double>(rx) * std::sqrt(std::max(0.0, 1 - ratio * ratio)));
-    const Wide ry2 = static_cast<Wide>(ry) * static_cast<Wide>(ry);
-    auto fits = [&](int64_t v) { return static_cast<Wide>(v) * static_cast<Wide>(v) * ry2 <= num; };
-    while (d > 0 && !fits(d)) --d;
-    while (fits(d + 1)) ++d;
-    return d;
-}
-
 }  // namespace
 
 bool replace_colour(const ImageView& image, uint32_t old_colour, uint32_t new_colour,
@@ -252,12 +241,9 @@ bool paint_ellipse_rgb(const ImageView& image, int cx, int cy, int rx, int ry, u
                             static_cast<uint8_t>(colour >> 16)};
     const int64_t y_first = std::max<int64_t>(int64_t{cy} - ry, 0);
     const int64_t y_last = std::min<int64_t>(int64_t{cy} + ry, image.height - 1);
-    const Wide rx2 = static_cast<Wide>(rx) * static_cast<Wide>(rx);
-    const Wide ry2 = static_cast<Wide>(ry) * static_cast<Wide>(ry);
     for (int64_t y = y_first; y <= y_last; ++y) {
-        const int64_t dy = y - cy;
-        const Wide dy2 = static_cast<Wide>(dy < 0 ? -dy : dy) * static_cast<Wide>(dy < 0 ? -dy : dy);
-        const int64_t d = half_width(rx2 * (ry2 - dy2), rx, ry, dy);
+        const int64_t d = ellipse_half_width(rx, ry, y - cy);
+        if (d < 0) continue;
         const int64_t x0 = std::max<int64_t>(cx - d, 0);
         const int64_t x1 = std::min<int64_t>(cx + d, image.width - 1);
         if (x1 < x0) continue;

@@ -3,11 +3,16 @@
 #include <cstring>
 
 #include "engine/page.h"
+#include "engine/pixel_rows.h"
+#include "engine/plane.h"
 #include "imaging/convert.h"
 #include "process/filter_runner.h"
 
 namespace vel::process {
 namespace {
+struct IplBuffers {
+    Plane<uint8_t> src32, dst32, src24, dst24;
+};
 constinit IplBuffers g_buffers;
 
 size_t page_bytes(int bytes_per_pixel) {
@@ -35,37 +40,34 @@ const LayerRecord* current_page_layer() {
     return layer && covers_page(*layer) ? layer : nullptr;
 }
 
-template <int kBytes>
-void read_current(uint8_t* dst) {
+// Fills a packed page-sized buffer with the current layer's high bytes through the engine's
+// row converter (RGBA32 or RGB24); transparent black without a page-sized current layer.
+void read_current(uint8_t* dst, int bytes_per_pixel,
+                  void (*convert)(uint8_t*, const uint16_t*, size_t)) {
     const Page& pg = page();
+    const size_t row_bytes = static_cast<size_t>(pg.width) * static_cast<size_t>(bytes_per_pixel);
     const LayerRecord* layer = current_page_layer();
-    const size_t row_bytes = static_cast<size_t>(pg.width) * kBytes;
     if (!layer) {
         std::memset(dst, 0, row_bytes * static_cast<size_t>(pg.height));
         return;
     }
-    const size_t layer_stride = static_cast<size_t>(layer->width) * 4;
-    for (int y = 0; y < pg.height; ++y) {
-        const uint16_t* s = layer->px() + static_cast<size_t>(y) * layer_stride;
-        uint8_t* d = dst + static_cast<size_t>(y) * row_bytes;
-        for (int x = 0; x < pg.width; ++x, s += 4, d += kBytes) {
-            for (int c = 0; c < kBytes; ++c) d[c] = static_cast<uint8_t>(s[c] >> 8);
-        }
-    }
+    for (int y = 0; y < pg.height; ++y)
+        convert(dst + static_cast<size_t>(y) * row_bytes, layer->at(0, y),
+                static_cast<size_t>(pg.width));
 }
 }  // namespace
-
-IplBuffers& buffers() {
-    return g_buffers;
-}
 
 uint8_t* src32() noexcept { return page_sized(g_buffers.src32, 4); }
 uint8_t* dst32() noexcept { return page_sized(g_buffers.dst32, 4); }
 uint8_t* src24() noexcept { return page_sized(g_buffers.src24, 3); }
 uint8_t* dst24() noexcept { return page_sized(g_buffers.dst24, 3); }
 
-void read_current_layer32(uint8_t* dst) noexcept { read_current<4>(dst); }
-void read_current_layer24(uint8_t* dst) noexcept { read_current<3>(dst); }
+void read_current_layer32(uint8_t* dst) noexcept {
+    read_current(dst, 4, engine::row_rgba64_to_rgba32);
+}
+void read_current_layer24(uint8_t* dst) noexcept {
+    read_current(dst, 3, engine::row_rgba64_to_rgb24);
+}
 
 bool alloc_src32() noexcept {
     if (!allocate_page_sized(g_buffers.src32, 4)) return false;

@@ -9,15 +9,8 @@
 
 #include <cstdint>
 
-#include "engine/plane.h"
 
 namespace vel::process {
-
-struct IplBuffers {
-    Plane<uint8_t> src32, dst32, src24, dst24;
-};
-
-IplBuffers& buffers();
 
 // The buffers' pixels when they exist and hold the page's size; nullptr otherwise.
 uint8_t* src32() noexcept;
