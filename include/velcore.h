@@ -1493,6 +1493,19 @@ VEL_API void VEL_BlurMoreBufferRGB24(uint8_t* pixels, int32_t width, int32_t hei
  *  writes it into the current layer through mask and texture. Nothing without both RGBA32
  *  buffers; the host refreshes the source before each push. */
 VEL_API void VEL_WarpPointToPoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+/** Applies one effect of the catalogue (effect: its exact name) to the current layer
+ *  through the processing buffers and the mask and texture. seed drives the random and
+ *  generating effects; s1..s6 are sliders (most effects read them as 0..1000, i.e. f = s x
+ *  0.1 from 0 to 100), o1..o8 options, red/green/blue a colour and path a script file for
+ *  the effects that use one. Call VEL_IPLAllocSrcBuffer32 and VEL_IPLAllocDstBuffer32 first.
+ *  Result: 0 when either RGBA32 processing buffer is missing (nothing done), 1 otherwise;
+ *  a name that is not in the catalogue changes nothing. A fault records
+ *  "IPLImageProc Excpt". */
+VEL_API int32_t VEL_IPLImageProcess(int32_t reserved, const char* effect, int32_t seed,
+                                    int32_t s1, int32_t s2, int32_t s3, int32_t s4, int32_t s5,
+                                    int32_t s6, int32_t o1, int32_t o2, int32_t o3, int32_t o4,
+                                    int32_t o5, int32_t o6, int32_t o7, int32_t o8, int32_t red,
+                                    int32_t green, int32_t blue, const char* path);
 
 #ifdef __cplusplus
 }

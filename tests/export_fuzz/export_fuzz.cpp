@@ -30,6 +30,7 @@
 #include "imaging/effect_script.h"
 #include "imaging/picture_io.h"
 #include "platform/tablet_feed.h"
+#include "effects/catalogue.h"
 #include "process/filter_runner.h"
 #include "velcore.h"
 
@@ -103,6 +104,7 @@ Ctx::Ctx(uint64_t seed, Hazards hazards, std::string temp_dir)
     for (int32_t code = 0; code <= vel::compose::kHighestBlendCode; ++code)
         if (const char* n = vel::compose::blend_name_for_code(code)) modes_.emplace_back(n);
     for (const char* n : vel::process::builtin_filter_names()) modes_.emplace_back(n);
+    for (const auto& row : vel::effects::catalogue()) modes_.emplace_back(row.name);
     modes_.insert(modes_.end(), {"", "normal", "Normal ", std::string(49, 'M'),
                                  std::string(50, 'M'), std::string(400, 'M')});
     // The fill and wand tools' mode names, so that the fuzzer reaches every mode.
