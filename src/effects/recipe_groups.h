@@ -20,5 +20,7 @@ std::span<const RecipeEntry> neighbour_recipes() noexcept;
 std::span<const RecipeEntry> composite_recipes() noexcept;
 // Warps through the transform pipeline and the four-corner warps (recipes_warp.cpp).
 std::span<const RecipeEntry> warp_recipes() noexcept;
+// One pass of a numbered effect on the layer (recipes_script.cpp).
+std::span<const RecipeEntry> script_recipes() noexcept;
 
 }  // namespace vel::effects
