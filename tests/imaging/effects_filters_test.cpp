@@ -29,8 +29,8 @@ Bgra random_picture(int w, int h, uint32_t seed) {
 }
 
 Bgra flat(int w, int h, std::array<uint8_t, 4> v) {
-    Bgra p{w, h, {}};
-    for (int i = 0; i < w * h; ++i) p.px.insert(p.px.end(), v.begin(), v.end());
+    Bgra p{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
+    for (size_t i = 0; i < p.px.size(); ++i) p.px[i] = v[i % 4];
     return p;
 }
 
