@@ -169,8 +169,8 @@ bool rotate_quarter_rgba64_8bit(const ImageView& src, const ImageView& dst, bool
         for (int ty = first * kTile; ty < std::min(h, last * kTile); ty += kTile) {
             const int y_end = std::min(h, ty + kTile);
             for (int tx = 0; tx < w; tx += kTile)
-                quarter_turn_tile<8, EightBitRgba64>(src, dst, clockwise, tx, std::min(w, tx + kTile),
-                                                     ty, y_end);
+                quarter_turn_tile<8, EightBitRgba64>(src, dst, clockwise, tx,
+                                                     std::min(w, tx + kTile), ty, y_end);
         }
     });
     return true;
