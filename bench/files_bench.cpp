@@ -1,7 +1,7 @@
 // Picture files: saving a composed 4000 x 3000 page of 8 layers in every page format,
 // reading the files back, a thumbnail of a 4000 x 3000 JPEG, and the PNG encoder
 // settings the page saver chose among (docs/file-formats.md). Speed in megapixels per
-// second (of CPU time); memory as the peak of heap bytes the operation held above what it
+// second (of CPU time; page saves by the wall clock); memory as the peak of heap bytes the operation held above what it
 // started with (every operator new of the program is counted; the codec libraries' own
 // malloc calls and the new RGBA buffer's block are not), and the process's peak resident
 // size.
@@ -158,6 +158,8 @@ std::string page_file(const char* ext, int depth) {
     return temp_dir() + "/page" + std::to_string(depth) + ext;
 }
 
+// Page saves compose rows on a second thread while the calling thread encodes, so they are
+// timed by the clock on the wall, not the calling thread's CPU time.
 void BM_SavePage(benchmark::State& state, const char* ext, int depth) {
     make_page();
     const std::string path = page_file(ext, depth);
@@ -173,14 +175,30 @@ void BM_SavePage(benchmark::State& state, const char* ext, int depth) {
     }
     report(state, kMegapixels, file_size(path), peak_above);
 }
-BENCHMARK_CAPTURE(BM_SavePage, png_rgb24, ".png", kRgb24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SavePage, jpg_rgb24, ".jpg", kRgb24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SavePage, bmp_rgb24, ".bmp", kRgb24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SavePage, png_rgba32, ".png", kRgba32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SavePage, tif_rgba32, ".tif", kRgba32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SavePage, tga_rgba32, ".tga", kRgba32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SavePage, png_rgba64, ".png", kRgba64)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SavePage, tif_rgba64, ".tif", kRgba64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SavePage, png_rgb24, ".png", kRgb24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SavePage, jpg_rgb24, ".jpg", kRgb24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SavePage, bmp_rgb24, ".bmp", kRgb24)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SavePage, png_rgba32, ".png", kRgba32)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SavePage, tif_rgba32, ".tif", kRgba32)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SavePage, tga_rgba32, ".tga", kRgba32)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SavePage, png_rgba64, ".png", kRgba64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SavePage, tif_rgba64, ".tif", kRgba64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Only the row-by-row merge the savers run, without a file.
 void BM_ComposeRows(benchmark::State& state) {

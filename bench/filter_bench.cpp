@@ -56,7 +56,9 @@ void report(benchmark::State& state) {
 }
 
 // Each filter from the source buffer (chain 0, so the run includes the source copy), with
-// mid-range strengths; "Vignette" with a radius of 5 (P4 = 0.1) and of 25 (P4 = 0.5).
+// mid-range strengths, timed by the CPU time of every thread (filters that split rows over
+// the workers count all of their work); "Vignette" with a radius of 5 (P4 = 0.1) and of 25
+// (P4 = 0.5).
 void BM_Filter(benchmark::State& state, const char* name, std::array<int32_t, 6> v,
                std::array<int32_t, 8> o) {
     page();
@@ -67,30 +69,38 @@ void BM_Filter(benchmark::State& state, const char* name, std::array<int32_t, 6>
     report(state);
 }
 
-BENCHMARK_CAPTURE(BM_Filter, Grayscale, "Grayscale", {}, {})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Filter, Invert, "Invert", {}, {})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, Grayscale, "Grayscale", {}, {})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Filter, Invert, "Invert", {}, {})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Filter, BasicThreshold, "Basic Threshold", {500}, {})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Filter, DetailBlur, "Detail Blur", {50}, {})->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Filter, DetailBlur, "Detail Blur", {50}, {})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Filter, AdaptiveBlur, "Adaptive Blur", {800, 500, 500}, {})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Filter, ValueBlur, "Value Blur", {500, 500}, {})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Filter, AntiAlias, "Anti Alias", {500, 500, 700, 700}, {})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Filter, AdjustLab, "Adjust Lab", {550, 500, 450}, {})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Filter, HyperContrast, "Hyper Contrast", {300}, {})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Filter, BasRelief, "Bas Relief", {300}, {0})->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_Filter, BasRelief, "Bas Relief", {300}, {0})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Filter, VignetteR5, "Vignette", {0, 0, 0, 100, 300, 1000}, {0, 0, 1, 1, 0, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(BM_Filter, VignetteR25, "Vignette", {0, 0, 0, 500, 300, 1000}, {0, 0, 1, 1, 0, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Line Art Cleaner loads the layer on every run; measured apart so the others stay pure.
 BENCHMARK_CAPTURE(BM_Filter, LineArtCleaner, "Line Art Cleaner", {500, 200}, {})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_MemcpyBaseline(benchmark::State& state) {
     std::vector<uint8_t> a(size_t(kPixels) * 4, 1), b(size_t(kPixels) * 4, 2);

@@ -155,8 +155,45 @@ void crop_layers(int left, int top, int right, int bottom) {
                    });
 }
 
+namespace {
+
+// A quarter turn keeps the pixel count, so the turn goes straight from each layer's pixels
+// into a block of the same size, which then becomes the layer's, and the layer's old block
+// takes the next layer. The bytes are those of the rebuild through RGBA32 scratch. False
+// (nothing changed) when the layers are not all packed at the page's size or the first
+// block cannot be had.
+bool turn_layers_in_place(bool clockwise) {
+    const Page& pg = page();
+    const size_t values = pg.pixel_count() * 4;
+    for (int n = 1; n < kLayerSlots; ++n) {
+        const LayerRecord* layer = layer_if_present(n);
+        if (layer && (layer->width != pg.width || layer->height != pg.height ||
+                      layer->stride != pg.width * 4 || layer->pixels.size() != values))
+            return false;
+    }
+    Plane<uint16_t> spare;
+    if (!allocate_layer_pixels(spare, values)) return false;
+    for (int n = 1; n < kLayerSlots; ++n) {
+        LayerRecord* layer = layer_if_present(n);
+        if (!layer) continue;
+        const ImageView from{reinterpret_cast<uint8_t*>(layer->px()), pg.width, pg.height, 8,
+                             static_cast<ptrdiff_t>(pg.width) * 8};
+        const ImageView to{reinterpret_cast<uint8_t*>(spare.data()), pg.height, pg.width, 8,
+                           static_cast<ptrdiff_t>(pg.height) * 8};
+        imaging::rotate_quarter_rgba64_8bit(from, to, clockwise);
+        std::swap(layer->pixels, spare);
+        layer->width = pg.height;
+        layer->height = pg.width;
+        layer->stride = pg.height * 4;
+    }
+    return true;
+}
+
+}  // namespace
+
 void turn_layers(bool clockwise) {
     if (!page_there()) return;
+    if (turn_layers_in_place(clockwise)) return;
     const Page& pg = page();
     const imaging::QuarterTurn turn =
         clockwise ? imaging::QuarterTurn::Clockwise : imaging::QuarterTurn::CounterClockwise;

@@ -95,12 +95,12 @@ void rgb_to_hsl(double r, double g, double b, double& h, double& s, double& l) n
     }
     const double d = max - min;
     s = l < 0.5 ? d / (max + min) : d / (2 - max - min);
-    const double dr = ((max - r) / 6 + d / 2) / d;
-    const double dg = ((max - g) / 6 + d / 2) / d;
-    const double db = ((max - b) / 6 + d / 2) / d;
-    if (r == max) h = db - dg;
-    else if (g == max) h = 1.0 / 3 + dr - db;
-    else h = 2.0 / 3 + dg - dr;
+    // Each channel's share ((max - c) / 6 + d / 2) / d; only the two the hue needs are
+    // computed (each costs two divisions).
+    const auto share = [max, d](double c) { return ((max - c) / 6 + d / 2) / d; };
+    if (r == max) h = share(b) - share(g);
+    else if (g == max) h = 1.0 / 3 + share(r) - share(b);
+    else h = 2.0 / 3 + share(g) - share(r);
     if (h < 0) h += 1;
     if (h > 1) h -= 1;
     h *= 360;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/workers.h"
 #include "imaging/resample_internal.h"
 
 namespace vel::imaging {
@@ -17,9 +18,27 @@ bool distinct_pair(const ImageView& src, const ImageView& dst) {
 }
 
 // Copies one pixel of N bytes; N known at compile time so the copy is a single move.
+// Moves one pixel unchanged.
+template <int N>
+struct Copy {
+    static void pixel(uint8_t* d, const uint8_t* s) { std::memcpy(d, s, N); }
+};
+
+// Moves one RGBA64 pixel keeping 8 bits of each channel, as a trip through RGBA32 does: the
+// high bytes, and a pixel whose alpha high byte is 0 becomes all 0.
+struct EightBitRgba64 {
+    static void pixel(uint8_t* d, const uint8_t* s) {
+        uint16_t v[4];
+        std::memcpy(v, s, 8);
+        const uint16_t keep = (v[3] >> 8) ? 0xFF00 : 0;
+        for (uint16_t& c : v) c = static_cast<uint16_t>(c & keep);
+        std::memcpy(d, v, 8);
+    }
+};
+
 template <int N>
 inline void copy_pixel(uint8_t* d, const uint8_t* s) {
-    std::memcpy(d, s, N);
+    Copy<N>::pixel(d, s);
 }
 
 // dst(x', y') = src(x, y) along the turn, walked in square tiles so that both pictures are
@@ -30,7 +49,7 @@ inline void copy_pixel(uint8_t* d, const uint8_t* s) {
 // A quarter turn takes four source rows at a time: their pixels in one column are four
 // neighbours in one destination row, written as one block (a quarter of the scattered
 // writes of pixel-by-pixel copying, which limit the speed of a turn).
-template <int N>
+template <int N, class Op = Copy<N>>
 void quarter_turn_tile(const ImageView& src, const ImageView& dst, bool clockwise, int tx,
                        int x_end, int ty, int y_end) {
     const int w = src.width, h = src.height;
@@ -44,7 +63,7 @@ void quarter_turn_tile(const ImageView& src, const ImageView& dst, bool clockwis
             const ptrdiff_t at = ptrdiff_t(x - tx) * N;
             // A right turn puts source row y + 3 first (x' = h - 4 - y), a left turn row y.
             for (int k = 0; k < 4; ++k)
-                copy_pixel<N>(block + (clockwise ? 3 - k : k) * N, rows[k] + at);
+                Op::pixel(block + (clockwise ? 3 - k : k) * N, rows[k] + at);
             uint8_t* d = clockwise ? dst.row(x) + ptrdiff_t(h - 4 - y) * N
                                    : dst.row(w - 1 - x) + ptrdiff_t(y) * N;
             std::memcpy(d, block, 4 * N);
@@ -55,7 +74,7 @@ void quarter_turn_tile(const ImageView& src, const ImageView& dst, bool clockwis
         for (int x = tx; x < x_end; ++x, s += N) {
             uint8_t* d = clockwise ? dst.row(x) + ptrdiff_t(h - 1 - y) * N
                                    : dst.row(w - 1 - x) + ptrdiff_t(y) * N;
-            copy_pixel<N>(d, s);
+            Op::pixel(d, s);
         }
     }
 }
@@ -136,6 +155,24 @@ bool rotate_quarter(const ImageView& src, const ImageView& dst, QuarterTurn t) {
             turn<8>(src, dst, t);
             break;
     }
+    return true;
+}
+
+bool rotate_quarter_rgba64_8bit(const ImageView& src, const ImageView& dst, bool clockwise) {
+    if (!distinct_pair(src, dst) || src.bpp != 8) return false;
+    if (dst.width != src.height || dst.height != src.width) return false;
+    // Bands of source tile rows write disjoint destination columns: they run on the workers.
+    constexpr int kTile = 64;
+    const int w = src.width, h = src.height;
+    const int tile_rows = (h + kTile - 1) / kTile;
+    workers::for_bands(tile_rows, 1, [&](int first, int last) {
+        for (int ty = first * kTile; ty < std::min(h, last * kTile); ty += kTile) {
+            const int y_end = std::min(h, ty + kTile);
+            for (int tx = 0; tx < w; tx += kTile)
+                quarter_turn_tile<8, EightBitRgba64>(src, dst, clockwise, tx,
+                                                     std::min(w, tx + kTile), ty, y_end);
+        }
+    });
     return true;
 }
 

@@ -24,6 +24,10 @@ enum class QuarterTurn : int32_t {
 // Turns src into dst. For a quarter turn dst is src.height x src.width, for a half turn
 // src.width x src.height.
 bool rotate_quarter(const ImageView& src, const ImageView& dst, QuarterTurn turn);
+// A quarter turn of RGBA64 pixels (bpp 8) that keeps 8 bits per channel on the way, the
+// same as narrowing to RGBA32, turning and widening again: each channel keeps its high byte
+// and a pixel whose alpha high byte is 0 becomes all 0. src and dst must not overlap.
+bool rotate_quarter_rgba64_8bit(const ImageView& src, const ImageView& dst, bool clockwise);
 
 // Mirrors left and right, in place.
 bool flip_horizontal(const ImageView& image);

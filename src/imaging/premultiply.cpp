@@ -70,10 +70,10 @@ void apply(const Table& table, uint8_t* px, size_t count) {
 
 namespace premultiply_detail {
 const uint8_t* premultiply_table() noexcept { return kPremultiply.data(); }
+const uint8_t* unpremultiply_table() noexcept { return kUnpremultiply.data(); }
 }  // namespace premultiply_detail
 
-// The kernel level picks the loop: the per-pixel formula, the tables, or (premultiply
-// only) AVX2.
+// The kernel level picks the loop: the per-pixel formula, the tables, or AVX2.
 void premultiply_rgba32(uint8_t* pixels, size_t count) noexcept {
     if (!pixels) return;
     switch (platform::kernel_level()) {
@@ -89,6 +89,9 @@ void unpremultiply_rgba32(uint8_t* pixels, size_t count) noexcept {
     if (!pixels) return;
     switch (platform::kernel_level()) {
         case platform::KernelLevel::Reference: unpremultiply_rgba32_reference(pixels, count); return;
+#if VEL_X86_KERNELS
+        case platform::KernelLevel::Avx2: premultiply_detail::unpremultiply_avx2(pixels, count); return;
+#endif
         default: apply(kUnpremultiply, pixels, count); return;
     }
 }

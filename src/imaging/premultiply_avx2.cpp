@@ -1,12 +1,17 @@
-// AVX2 premultiply, eight pixels at a time. Groups whose alphas are all 0 or 255 are skipped
-// after one compare. (Unpremultiply stays with its tables: an AVX2 form, a reciprocal
-// estimate corrected by integer products, measured slower than the table lookups.)
+// AVX2 premultiply and unpremultiply, eight pixels at a time. Groups whose alphas are all 0
+// or 255 are skipped after one compare.
 //
 // Premultiply: the 16-bit product x = a (c + 1) (at most 65024 for the pixels worked on)
 // divided by 255 with (x + 1 + (x >> 8)) >> 8, which is floor(x / 255) for every such x.
 // The defined double expression a / 255 x (c + 1) rounds one below that floor in a few
 // cases where x is an exact multiple of 255, so those lanes (found by q x 255 = x) take the
 // value from the table instead.
+//
+// Unpremultiply: the defined value min(255, trunc(c x 255.0 / a)) is floor(c x 255 / a)
+// clamped. In single precision c x 255 (at most 65025) and a are exact and the quotient is
+// correctly rounded; a quotient that is not a whole number lies at least 1 / a (above
+// 1 / 255) from the next one, far more than a float's rounding step below 256, so the
+// truncated float quotient is that floor too, for every (a, c).
 #include "imaging/premultiply_internal.h"
 #include "platform/cpu.h"
 
@@ -82,6 +87,46 @@ VEL_AVX2 void premultiply_avx2(uint8_t* px, size_t count) noexcept {
                 px[b] = table[size_t(orig[b | 3]) * 256 + orig[b]];
             }
         }
+    }
+    tail(table, px, count - i);
+}
+
+namespace {
+// Two pixels' bytes (8) as floats.
+VEL_AVX2 inline __m256 bytes_to_floats(__m128i eight) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(eight));
+}
+}  // namespace
+
+VEL_AVX2 void unpremultiply_avx2(uint8_t* px, size_t count) noexcept {
+    const uint8_t* table = unpremultiply_table();
+    const __m256 k255 = _mm256_set1_ps(255.0f);
+    const __m256i max255 = _mm256_set1_epi32(255);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8, px += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
+        const __m256i alpha = alpha_spread(v);
+        const __m256i keep = kept_bytes(alpha);
+        if (_mm256_movemask_epi8(keep) == -1) continue;
+        // Two pixels (eight bytes) at a time; kept lanes (alpha 0 among them, whose division
+        // gives infinity) are replaced by the original bytes at the end.
+        __m256i q[4];
+        for (int k = 0; k < 4; ++k) {
+            const int half = k >> 1;
+            const __m128i c16 = half ? _mm256_extracti128_si256(v, 1) : _mm256_castsi256_si128(v);
+            const __m128i a16 =
+                half ? _mm256_extracti128_si256(alpha, 1) : _mm256_castsi256_si128(alpha);
+            const __m128i c8 = (k & 1) ? _mm_unpackhi_epi64(c16, c16) : c16;
+            const __m128i a8 = (k & 1) ? _mm_unpackhi_epi64(a16, a16) : a16;
+            const __m256 quotient =
+                _mm256_div_ps(_mm256_mul_ps(bytes_to_floats(c8), k255), bytes_to_floats(a8));
+            q[k] = _mm256_min_epi32(_mm256_cvttps_epi32(quotient), max255);
+        }
+        // Back to bytes in pixel order: the packs work per 128-bit lane.
+        const __m256i w01 = _mm256_permute4x64_epi64(_mm256_packus_epi32(q[0], q[1]), 0xD8);
+        const __m256i w23 = _mm256_permute4x64_epi64(_mm256_packus_epi32(q[2], q[3]), 0xD8);
+        const __m256i result = _mm256_permute4x64_epi64(_mm256_packus_epi16(w01, w23), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), _mm256_blendv_epi8(result, v, keep));
     }
     tail(table, px, count - i);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/page.h"
+#include "engine/workers.h"
 #include "imaging/color_models.h"
 #include "process/filter_access.h"
 #include "process/ipl_buffers.h"
@@ -24,6 +25,20 @@ int lum_sum9(const Access& a, int x, int y) {
 double hsl_lightness(const uint8_t* px) {
     const double r = px[0] / 255.0, g = px[1] / 255.0, b = px[2] / 255.0;
     return (std::max({r, g, b}) + std::min({r, g, b})) / 2;
+}
+
+// Saturation and lightness of a pixel's colour, exactly as rgb_to_hsl gives them (the hue,
+// most of that conversion's work, is left out).
+void hsl_saturation_lightness(const uint8_t* px, double& s, double& l) {
+    const double r = px[0] / 255.0, g = px[1] / 255.0, b = px[2] / 255.0;
+    const double max = std::max({r, g, b}), min = std::min({r, g, b});
+    l = (max + min) / 2;
+    if (max == min) {
+        s = 0;
+        return;
+    }
+    const double d = max - min;
+    s = l < 0.5 ? d / (max + min) : d / (2 - max - min);
 }
 
 void write_hsl(const Access& a, int x, int y, double h, double s, double l) {
@@ -119,16 +134,19 @@ void adaptive_blur(const Access& a, FilterParams& p) {
 
 void adjust_lab(const Access& a, FilterParams& p) {
     const double dl = (p.p[0] - 0.5) * 200, da = (p.p[1] - 0.5) * 200, db = (p.p[2] - 0.5) * 200;
-    for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x) {
-            const uint8_t* px = a.at(x, y);
-            double X = 0, Y = 0, Z = 0, L = 0, A = 0, B = 0;
-            imaging::rgb8_to_xyz(px[0], px[1], px[2], X, Y, Z);
-            imaging::xyz_to_lab(X, Y, Z, L, A, B);
-            uint8_t rgb[3];
-            imaging::lab_to_rgb8(L + dl, A + da, B + db, rgb);
-            a.write_rgb(x, y, rgb[0], rgb[1], rgb[2]);
-        }
+    // Each pixel reads and writes only itself: bands of rows run on the workers.
+    workers::for_bands(a.h, 64, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < a.w; ++x) {
+                const uint8_t* px = a.at(x, y);
+                double X = 0, Y = 0, Z = 0, L = 0, A = 0, B = 0;
+                imaging::rgb8_to_xyz(px[0], px[1], px[2], X, Y, Z);
+                imaging::xyz_to_lab(X, Y, Z, L, A, B);
+                uint8_t rgb[3];
+                imaging::lab_to_rgb8(L + dl, A + da, B + db, rgb);
+                a.write_rgb(x, y, rgb[0], rgb[1], rgb[2]);
+            }
+    });
 }
 
 void hyper_contrast(const Access& a, FilterParams& p) {
@@ -159,35 +177,43 @@ void bas_relief(const Access& a, FilterParams& p) {
         default: return;  // compared with itself: nothing changes
     }
     const double k = p.p[0];
-    // The compared pixel is often the one handled just before (or has the same bytes): the
-    // HSL of the last pixel converted is kept with the bytes it came from.
-    uint8_t cached[3] = {0, 0, 0};
-    double cs = 0, cl = 0;
-    bool have = false;
-    for (int y = 1; y <= a.h - 2; ++y)
-        for (int x = 1; x <= a.w - 2; ++x) {
-            const uint8_t* px = a.at(x, y);
-            const uint8_t* other = a.at(x + dx, y + dy);
-            double os = 0, ol = 0;
-            if (have && std::memcmp(cached, other, 3) == 0) {
-                os = cs;
-                ol = cl;
-            } else {
-                double oh = 0;
-                imaging::rgb_to_hsl(other[0] / 255.0, other[1] / 255.0, other[2] / 255.0, oh, os, ol);
+    auto rows = [&](int y0, int y1) {
+        // The compared pixel is often the one handled just before (or has the same bytes):
+        // the saturation and lightness of the last pixel converted are kept with the bytes
+        // they came from. Only saturation and lightness of the compared pixel are used.
+        uint8_t cached[3] = {0, 0, 0};
+        double cs = 0, cl = 0;
+        bool have = false;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 1; x <= a.w - 2; ++x) {
+                const uint8_t* px = a.at(x, y);
+                const uint8_t* other = a.at(x + dx, y + dy);
+                double os = 0, ol = 0;
+                if (have && std::memcmp(cached, other, 3) == 0) {
+                    os = cs;
+                    ol = cl;
+                } else {
+                    hsl_saturation_lightness(other, os, ol);
+                }
+                double h = 0, s = 0, l = 0;
+                imaging::rgb_to_hsl(px[0] / 255.0, px[1] / 255.0, px[2] / 255.0, h, s, l);
+                std::memcpy(cached, px, 3);
+                cs = s;
+                cl = l;
+                have = true;
+                if (l > ol) l = l + k * (1 - l);
+                else if (l < ol) l = l - l * k;
+                if (s > os) s = s + k * (1 - s);
+                else if (s < os) s = s - s * k;
+                write_hsl(a, x, y, h, std::clamp(s, 0.0, 1.0), std::clamp(l, 0.0, 1.0));
             }
-            double h = 0, s = 0, l = 0;
-            imaging::rgb_to_hsl(px[0] / 255.0, px[1] / 255.0, px[2] / 255.0, h, s, l);
-            std::memcpy(cached, px, 3);
-            cs = s;
-            cl = l;
-            have = true;
-            if (l > ol) l = l + k * (1 - l);
-            else if (l < ol) l = l - l * k;
-            if (s > os) s = s + k * (1 - s);
-            else if (s < os) s = s - s * k;
-            write_hsl(a, x, y, h, std::clamp(s, 0.0, 1.0), std::clamp(l, 0.0, 1.0));
-        }
+    };
+    // From a separate source every row reads only the source, so bands of rows run on the
+    // workers; working in place, a row compared with the one above must see it rewritten.
+    if (a.in != a.out || dy == 0) workers::for_bands(std::max(0, a.h - 2), 64, [&](int b, int e) {
+        rows(b + 1, e + 1);
+    });
+    else rows(1, a.h - 1);
 }
 
 }  // namespace vel::process::filters

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -61,6 +62,34 @@ TEST(QuarterTurns, TurnsAndFlipsComposeToTheIdentity) {
         ASSERT_TRUE(vel::imaging::flip_horizontal(f.view()));
         EXPECT_EQ(f.pixels(), original);
         EXPECT_TRUE(f.margins_intact());
+    }
+}
+
+// The 16-bit turn that keeps 8 bits: the plain turn, then each channel's high byte, and all
+// 0 where the alpha's high byte is 0. Sizes span several tile rows and columns.
+TEST(QuarterTurns, EightBitRgba64TurnIsThePlainTurnNarrowed) {
+    TestImage src(70, 133, 8);
+    src.fill_random(8);
+    for (int i = 0; i < 70; i += 3) {  // alphas 0x00xx: the pixel turns into 0
+        uint8_t* p = src.px(i, (i * 7) % 133);
+        p[7] = 0;
+    }
+    for (const bool clockwise : {true, false}) {
+        SCOPED_TRACE(clockwise);
+        TestImage plain =
+            turned(src, clockwise ? QuarterTurn::Clockwise : QuarterTurn::CounterClockwise);
+        std::vector<uint8_t> expected = plain.pixels();
+        for (size_t at = 0; at < expected.size(); at += 8) {
+            uint16_t v[4];
+            std::memcpy(v, &expected[at], 8);
+            for (uint16_t& c : v) c = (v[3] >> 8) ? uint16_t(c & 0xFF00) : uint16_t(0);
+            std::memcpy(&expected[at], v, 8);
+        }
+        TestImage out(133, 70, 8, 3);
+        ASSERT_TRUE(vel::imaging::rotate_quarter_rgba64_8bit(src.view(), out.view(), clockwise));
+        EXPECT_EQ(out.pixels(), expected);
+        EXPECT_TRUE(out.margins_intact());
+        EXPECT_FALSE(vel::imaging::rotate_quarter_rgba64_8bit(src.view(), src.view(), clockwise));
     }
 }
 
