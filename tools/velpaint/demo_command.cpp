@@ -3,6 +3,7 @@
 // extension names. The strokes depend only on the seed, so the same seed always gives the
 // same file.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@ namespace velpaint {
 namespace {
 
 constexpr int kW = 640, kH = 400, kMaxBrush = 128;
-constexpr int kTools = 10;  // the tools paint() uses, one progress step each
+constexpr int kTools = 11;  // the tools paint() uses and the effects, one progress step each
 constexpr double kPi = 3.14159265358979;
 
 struct Point {
@@ -306,6 +307,24 @@ void paint(uint32_t seed, const std::string& star, const std::string& rosette, P
     VEL_SetAlpha(100);
     VEL_ClearMask(0, 0, 0);
     VEL_SaveUndoBuffer(0, 1);
+
+    // Three effects of the catalogue through the processing buffers: the paint of the first
+    // painting layer gets an impasto relief in its own colours, the stars swirl about the
+    // page centre, and the background softens a little.
+    progress.step("effects");
+    VEL_IPLInit(0);
+    VEL_IPLAllocSrcBuffer32();
+    VEL_IPLAllocDstBuffer32();
+    const auto effect = [](int layer, const char* name, std::array<int32_t, 6> s) {
+        VEL_SetLayer(layer);
+        VEL_IPLImageProcess(0, name, 7, s[0], s[1], s[2], s[3], s[4], s[5], 0, 0, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0, nullptr);
+        VEL_SaveUndoBuffer(1, 0);
+    };
+    effect(2, "Emboss2", {300, 375, 250, 1000, 0, 0});
+    effect(3, "Spin", {600, 750, 500, 500, 0, 0});
+    effect(1, "Gaussian Blur", {30, 0, 0, 0, 0, 0});
+    VEL_IPLExit();
 }
 
 // The size of the geometry picture: the painted page scaled to 480 x 300, framed to
@@ -440,7 +459,8 @@ const CommandRegistration demo_command(
      "Paints a 640 x 400 page through the engine's exports with ten tools (soft and hard\n"
      "round brushes, a picture brush shape, smudge, eraser, a paint layer with a blend mode,\n"
      "an image brush, a textured stroke, a flood fill and a glaze through a magic-wand\n"
-     "selection), merges it and writes the flattened picture in the format that OUT's\n"
+     "selection) and three effects of the catalogue (\"Emboss2\", \"Spin\" and \"Gaussian\n"
+     "Blur\"), merges it and writes the flattened picture in the format that OUT's\n"
      "extension names. With --geometry it then resizes, frames, crops, turns, flips and\n"
      "pans the layered page and writes that too (500 x 320). The same seed gives the same\n"
      "bytes.",

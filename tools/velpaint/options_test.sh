@@ -183,7 +183,7 @@ if command -v script >/dev/null && script -qec true /dev/null >/dev/null 2>&1; t
     }
     cd "$work"
     shown=$(on_terminal "'$velpaint' demo pty.png")
-    grep -q 'velpaint demo \[[#.]*\] [0-9]*/11 ' <<<"$shown" || fail "no progress bar on a terminal: $shown"
+    grep -q 'velpaint demo \[[#.]*\] [0-9]*/12 ' <<<"$shown" || fail "no progress bar on a terminal: $shown"
     # The last thing before the result line is the blanked line and a return to its start.
     grep -qE $'\r +\r''demo picture written' <<<"$shown" || fail "progress line not removed: $shown"
     shown=$(on_terminal "'$velpaint' --quiet demo pty.png")
