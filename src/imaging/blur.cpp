@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "imaging/gaussian_recursive.h"
+
 namespace vel::imaging {
 namespace {
 
@@ -89,19 +91,6 @@ void box_rows(const Level* in, Level* out, size_t len, int h, int64_t r, std::ve
     }
 }
 
-// The three box widths (odd) whose summed variance (w^2 - 1) / 12 each is closest to
-// sigma^2.
-void box_radii(double sigma, int64_t radii[3]) {
-    const double ideal = std::sqrt(12.0 * sigma * sigma / 3 + 1);
-    int64_t wl = static_cast<int64_t>(std::floor(ideal));
-    if (wl % 2 == 0) --wl;
-    const int64_t wu = wl + 2;
-    const double m_ideal = (12.0 * sigma * sigma - 3.0 * double(wl * wl) - 12.0 * double(wl) - 9.0) /
-                           (-4.0 * double(wl) - 4.0);
-    const int64_t m = std::llround(m_ideal);
-    for (int k = 0; k < 3; ++k) radii[k] = ((k < m ? wl : wu) - 1) / 2;
-}
-
 // Samples of the Gaussian, in 16-bit fixed point summing to 65536.
 std::vector<uint32_t> gaussian_weights(double sigma) {
     const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
@@ -122,7 +111,7 @@ std::vector<uint32_t> gaussian_weights(double sigma) {
 }
 
 struct Planes {
-    std::vector<Level> a, b;
+    std::vector<Level> a;
 };
 
 }  // namespace
@@ -182,42 +171,7 @@ bool gaussian_blur(const ImageView& src, const ImageView& dst, double sigma) {
         }
         return true;
     }
-    try {
-        p.b.resize(row_len * size_t(h));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    int64_t radii[3];
-    box_radii(sigma, radii);
-    // Horizontal: three boxes along each row of each channel, ping-ponging through the
-    // two planes (the first reads the bytes widened to levels x 256).
-    std::vector<Level> line(static_cast<size_t>(w)), tmp(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* s = src.row(y);
-        Level* o = p.a.data() + size_t(y) * row_len;
-        for (int c = 0; c < bpp; ++c) {
-            for (int x = 0; x < w; ++x) line[size_t(x)] = Level(s[size_t(x) * bpp + c] << 8);
-            box_line(line.data(), 1, tmp.data(), 1, w, radii[0]);
-            box_line(tmp.data(), 1, line.data(), 1, w, radii[1]);
-            box_line(line.data(), 1, o + c, bpp, w, radii[2]);
-        }
-    }
-    // Vertical: three boxes down the columns, a row at a time: a -> b -> a -> b -> bytes.
-    std::vector<int64_t> sums;
-    try {
-        sums.resize(row_len);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    box_rows(p.a.data(), p.b.data(), row_len, h, radii[0], sums);
-    box_rows(p.b.data(), p.a.data(), row_len, h, radii[1], sums);
-    box_rows(p.a.data(), p.b.data(), row_len, h, radii[2], sums);
-    for (int y = 0; y < h; ++y) {
-        const Level* s = p.b.data() + size_t(y) * row_len;
-        uint8_t* o = dst.row(y);
-        for (size_t i = 0; i < row_len; ++i) o[i] = static_cast<uint8_t>(std::min(255, (s[i] + 128) >> 8));
-    }
-    return true;
+    return gaussian_detail::recursive_gaussian(src, dst, sigma);
 }
 
 bool box_blur(const ImageView& src, const ImageView& dst, int radius, float strength) {
