@@ -67,12 +67,16 @@ TEST_F(CompositeRecipes, GreyFirstChainsEndGrey) {
     }
 }
 
-// "Glow" inverts white to black and subtracts it: nothing changes.
-TEST_F(CompositeRecipes, GlowOfWhiteSubtractsBlack) {
-    const std::vector<uint8_t> white(size_t(kW) * kH * 4, 255);
-    put_layer(white);
+// "Glow" inverts a uniform page and its value blur finds no steps: the subtraction is the
+// same everywhere, so the page stays uniform (and changes).
+TEST_F(CompositeRecipes, GlowKeepsAUniformPageUniform) {
+    std::vector<uint8_t> page(size_t(kW) * kH * 4);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = i % 4 == 3 ? 255 : uint8_t(60 + 50 * (i % 4));
+    put_layer(page);
     process("Glow", {500});
-    EXPECT_EQ(layer(), white);
+    const std::vector<uint8_t> out = layer();
+    for (size_t i = 4; i < out.size(); ++i) ASSERT_EQ(out[i], out[i % 4]) << i;
+    EXPECT_NE(out, page);
 }
 
 // "Radiant" merges its blur at opacity trunc(f2 x 2.5): 0 leaves the layer as it was, full
