@@ -188,12 +188,13 @@ bool recursive_gaussian(const ImageView& src, const ImageView& dst, double sigma
     const int w = src.width, h = src.height, bpp = src.bpp;
     const size_t row_len = size_t(w) * size_t(bpp);
     std::unique_ptr<Plane16> plane;  // after the horizontal pass, levels x 256
-    std::vector<float> lines, scratch;
+    std::vector<float> lines, scratch, strips;
     try {
         plane = std::make_unique<Plane16>(row_len * size_t(h));
         const size_t longest = size_t(std::max(w, h)) * kLanes;
-        lines.resize(longest);
+        lines.resize(size_t(w) * kLanes);
         scratch.resize(longest);
+        strips.resize(4 * size_t(h) * kLanes);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -204,15 +205,19 @@ bool recursive_gaussian(const ImageView& src, const ImageView& dst, double sigma
     const int rows_per_block = kLanes / bpp;
     for (int y0 = 0; y0 < h; y0 += rows_per_block) {
         const int rows = std::min(rows_per_block, h - y0);
+        // Each lane's source bytes (lanes past the block's rows read the last row; lanes
+        // past whole pixels read a zero).
+        static const uint8_t kZero[1] = {0};
+        const uint8_t* lane_src[kLanes];
+        size_t lane_step[kLanes];
         for (int l = 0; l < kLanes; ++l) {
-            const int r = std::min(l / bpp, rows - 1), c = l % bpp;
-            const uint8_t* s = src.row(y0 + r) + c;
-            float* o = lines.data() + l;
-            if (l >= rows_per_block * bpp) {
-                for (int x = 0; x < w; ++x) o[size_t(x) * kLanes] = 0;
-                continue;
-            }
-            for (int x = 0; x < w; ++x) o[size_t(x) * kLanes] = s[size_t(x) * bpp];
+            const bool used = l < rows_per_block * bpp;
+            lane_src[l] = used ? src.row(y0 + std::min(l / bpp, rows - 1)) + l % bpp : kZero;
+            lane_step[l] = used ? size_t(bpp) : 0;
+        }
+        for (int x = 0; x < w; ++x) {
+            float* o = lines.data() + size_t(x) * kLanes;
+            for (int l = 0; l < kLanes; ++l) o[l] = lane_src[l][size_t(x) * lane_step[l]];
         }
         filter(lines.data(), scratch.data(), w, across);
         for (int r = 0; r < rows; ++r) {
@@ -224,23 +229,31 @@ bool recursive_gaussian(const ImageView& src, const ImageView& dst, double sigma
                 }
         }
     }
-    // Vertical: strips of 16 samples of every row (the last strip padded with zeros).
+    // Vertical: blocks of 64 samples of every row (whole cache lines of the plane), read
+    // into four 16-lane strips, each filtered, then written back together (the last block
+    // padded with zeros).
+    constexpr size_t kStrips = 4, kBlock = kStrips * kLanes;
     const Poles down = make_poles(std::min({sigma, 256.0 * h + 256, kMaxSigma}));
-    for (size_t x0 = 0; x0 < row_len; x0 += kLanes) {
-        const size_t used = std::min<size_t>(kLanes, row_len - x0);
+    for (size_t x0 = 0; x0 < row_len; x0 += kBlock) {
+        const size_t used = std::min<size_t>(kBlock, row_len - x0);
         for (int y = 0; y < h; ++y) {
             const uint16_t* s = plane->data() + size_t(y) * row_len + x0;
-            float* o = lines.data() + size_t(y) * kLanes;
-            size_t l = 0;
-            for (; l < used; ++l) o[l] = s[l] * (1.0f / 256);
-            for (; l < size_t(kLanes); ++l) o[l] = 0;
+            for (size_t k = 0; k < kStrips; ++k) {
+                float* o = strips.data() + (k * size_t(h) + size_t(y)) * kLanes;
+                for (size_t l = 0; l < size_t(kLanes); ++l) {
+                    const size_t i = k * kLanes + l;
+                    o[l] = i < used ? s[i] * (1.0f / 256) : 0.0f;
+                }
+            }
         }
-        filter(lines.data(), scratch.data(), h, down);
+        for (size_t k = 0; k < kStrips && k * kLanes < used; ++k)
+            filter(strips.data() + k * size_t(h) * kLanes, scratch.data(), h, down);
         for (int y = 0; y < h; ++y) {
-            const float* s = lines.data() + size_t(y) * kLanes;
             uint8_t* o = dst.row(y) + x0;
-            for (size_t l = 0; l < used; ++l)
-                o[l] = static_cast<uint8_t>(std::clamp(s[l] + 0.5f, 0.0f, 255.0f));
+            for (size_t i = 0; i < used; ++i) {
+                const float v = strips[((i / kLanes) * size_t(h) + size_t(y)) * kLanes + i % kLanes];
+                o[i] = static_cast<uint8_t>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+            }
         }
     }
     return true;
