@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "imaging/gaussian_recursive.h"
+
 namespace vel::imaging {
 namespace {
 
@@ -89,135 +91,12 @@ void box_rows(const Level* in, Level* out, size_t len, int h, int64_t r, std::ve
     }
 }
 
-// The three box widths (odd) whose summed variance (w^2 - 1) / 12 each is closest to
-// sigma^2.
-void box_radii(double sigma, int64_t radii[3]) {
-    const double ideal = std::sqrt(12.0 * sigma * sigma / 3 + 1);
-    int64_t wl = static_cast<int64_t>(std::floor(ideal));
-    if (wl % 2 == 0) --wl;
-    const int64_t wu = wl + 2;
-    const double m_ideal = (12.0 * sigma * sigma - 3.0 * double(wl * wl) - 12.0 * double(wl) - 9.0) /
-                           (-4.0 * double(wl) - 4.0);
-    const int64_t m = std::llround(m_ideal);
-    for (int k = 0; k < 3; ++k) radii[k] = ((k < m ? wl : wu) - 1) / 2;
-}
-
-// Samples of the Gaussian, in 16-bit fixed point summing to 65536.
-std::vector<uint32_t> gaussian_weights(double sigma) {
-    const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
-    std::vector<double> w(static_cast<size_t>(radius) + 1);
-    double total = 0;
-    for (int k = 0; k <= radius; ++k) {
-        w[size_t(k)] = std::exp(-double(k) * k / (2 * sigma * sigma));
-        total += k ? 2 * w[size_t(k)] : w[0];
-    }
-    std::vector<uint32_t> fixed(w.size());
-    uint32_t used = 0;
-    for (int k = radius; k >= 1; --k) {
-        fixed[size_t(k)] = static_cast<uint32_t>(std::lround(w[size_t(k)] / total * 65536));
-        used += 2 * fixed[size_t(k)];
-    }
-    fixed[0] = 65536 - used;
-    return fixed;
-}
-
-struct Planes {
-    std::vector<Level> a, b;
-};
-
 }  // namespace
 
 bool gaussian_blur(const ImageView& src, const ImageView& dst, double sigma) {
     if (!same_shape(src, dst)) return false;
     if (!(sigma > 0)) sigma = 0.1;
-    const int w = src.width, h = src.height, bpp = src.bpp;
-    const size_t row_len = size_t(w) * size_t(bpp);
-    Planes p;
-    try {
-        p.a.resize(row_len * size_t(h));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (sigma <= kGaussianDirectSigma) {
-        const std::vector<uint32_t> k = gaussian_weights(sigma);
-        const int r = static_cast<int>(k.size()) - 1;
-        // Horizontal: bytes to levels x 256, one channel at a time through a line padded
-        // with r copies of each edge sample.
-        std::vector<uint32_t> padded(static_cast<size_t>(w) + 2 * static_cast<size_t>(r));
-        std::vector<uint32_t> acc(static_cast<size_t>(w));
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* s = src.row(y);
-            Level* o = p.a.data() + size_t(y) * row_len;
-            for (int c = 0; c < bpp; ++c) {
-                for (int x = 0; x < w; ++x) padded[size_t(r + x)] = s[size_t(x) * bpp + c];
-                for (int t = 0; t < r; ++t) {
-                    padded[size_t(t)] = s[c];
-                    padded[size_t(r + w + t)] = s[size_t(w - 1) * bpp + c];
-                }
-                const uint32_t* mid = padded.data() + r;
-                for (int x = 0; x < w; ++x) acc[size_t(x)] = k[0] * mid[x];
-                for (int t = 1; t <= r; ++t) {
-                    const uint32_t kt = k[size_t(t)];
-                    const uint32_t* left = mid - t;
-                    const uint32_t* right = mid + t;
-                    for (int x = 0; x < w; ++x) acc[size_t(x)] += kt * (left[x] + right[x]);
-                }
-                for (int x = 0; x < w; ++x)
-                    o[size_t(x) * bpp + c] = static_cast<Level>((acc[size_t(x)] + 128) >> 8);
-            }
-        }
-        // Vertical: whole rows at a time, levels x 256 back to bytes.
-        acc.assign(row_len, 0);
-        for (int y = 0; y < h; ++y) {
-            const Level* mid = p.a.data() + size_t(y) * row_len;
-            for (size_t i = 0; i < row_len; ++i) acc[i] = k[0] * mid[i];
-            for (int t = 1; t <= r; ++t) {
-                const Level* up = p.a.data() + size_t(std::max(0, y - t)) * row_len;
-                const Level* dn = p.a.data() + size_t(std::min(h - 1, y + t)) * row_len;
-                for (size_t i = 0; i < row_len; ++i) acc[i] += k[size_t(t)] * (uint32_t{up[i]} + dn[i]);
-            }
-            uint8_t* o = dst.row(y);
-            for (size_t i = 0; i < row_len; ++i)
-                o[i] = static_cast<uint8_t>(std::min<uint32_t>(255, (acc[i] + (1u << 23)) >> 24));
-        }
-        return true;
-    }
-    try {
-        p.b.resize(row_len * size_t(h));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    int64_t radii[3];
-    box_radii(sigma, radii);
-    // Horizontal: three boxes along each row of each channel, ping-ponging through the
-    // two planes (the first reads the bytes widened to levels x 256).
-    std::vector<Level> line(static_cast<size_t>(w)), tmp(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* s = src.row(y);
-        Level* o = p.a.data() + size_t(y) * row_len;
-        for (int c = 0; c < bpp; ++c) {
-            for (int x = 0; x < w; ++x) line[size_t(x)] = Level(s[size_t(x) * bpp + c] << 8);
-            box_line(line.data(), 1, tmp.data(), 1, w, radii[0]);
-            box_line(tmp.data(), 1, line.data(), 1, w, radii[1]);
-            box_line(line.data(), 1, o + c, bpp, w, radii[2]);
-        }
-    }
-    // Vertical: three boxes down the columns, a row at a time: a -> b -> a -> b -> bytes.
-    std::vector<int64_t> sums;
-    try {
-        sums.resize(row_len);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    box_rows(p.a.data(), p.b.data(), row_len, h, radii[0], sums);
-    box_rows(p.b.data(), p.a.data(), row_len, h, radii[1], sums);
-    box_rows(p.a.data(), p.b.data(), row_len, h, radii[2], sums);
-    for (int y = 0; y < h; ++y) {
-        const Level* s = p.b.data() + size_t(y) * row_len;
-        uint8_t* o = dst.row(y);
-        for (size_t i = 0; i < row_len; ++i) o[i] = static_cast<uint8_t>(std::min(255, (s[i] + 128) >> 8));
-    }
-    return true;
+    return gaussian_detail::recursive_gaussian(src, dst, sigma);
 }
 
 bool box_blur(const ImageView& src, const ImageView& dst, int radius, float strength) {

@@ -11,17 +11,13 @@
 namespace vel::imaging {
 
 // Gaussian blur with standard deviation `sigma` pixels (values of 0 or less, and NaN, count
-// as 0.1, which leaves an 8-bit picture unchanged).
-//  - sigma up to kGaussianDirectSigma: direct convolution with the sampled Gaussian cut at
-//    3 sigma (at least one pixel each side), weights in 16-bit fixed point summing exactly
-//    to one, the intermediate row kept to 1/256 of a level; a constant picture stays
-//    constant and the result is within one level of the exact convolution.
-//  - larger sigma: three successive box blurs per axis whose widths give the variance
-//    closest to sigma squared, cost independent of sigma. Measured on an impulse, the
-//    three-box kernel's standard deviation is within 0.2 pixel (and 3%) of sigma, and its
-//    values differ from the sampled Gaussian by at most 3 to 6% of the Gaussian's peak
-//    (up to 11% just above the switch, where the box widths are coarsest).
-constexpr double kGaussianDirectSigma = 3.0;
+// as 0.1, which leaves an 8-bit picture unchanged): a recursive filter per axis
+// (imaging/gaussian_recursive.h) whose kernel is within 0.05% of the Gaussian's peak at
+// every sample and is never cut, at a cost independent of sigma; a constant picture stays
+// constant. Measured against exact convolution with the untruncated sampled Gaussian,
+// results are within 0.55 level (0.5 of it the final rounding). Standard deviations above
+// 256 x the picture's side (and above 65536) act as that bound, which changes the result
+// by at most about one level.
 bool gaussian_blur(const ImageView& src, const ImageView& dst, double sigma);
 
 // Box blur of radius `radius` pixels (a (2 radius + 1)-wide box each way, radius at least 1)
