@@ -7,7 +7,7 @@ FUZZERS := picture dib rle layer_compressed effect_script tablet openraster webp
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test demo test-sanitize fuzz bench clean
+.PHONY: all deps configure build test demo test-sanitize test-tsan fuzz bench clean
 
 all: build
 
@@ -36,6 +36,16 @@ test-sanitize: deps
 	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --output-on-failure -j $(JOBS)
 
+# The worker-pool and band-split tests under ThreadSanitizer: only their program and the
+# library it links are built. halt_on_error makes a reported race fail the run.
+TSAN_BUILD ?= build-tsan
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELCORE_TSAN=ON \
+	    -DVELCORE_WERROR=ON -DVELCORE_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target velcore_tsan_tests
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    $(TSAN_BUILD)/tests/velcore_tsan_tests
+
 # The libFuzzer harnesses (clang), each run for FUZZ_SECONDS on its committed corpus.
 # New inputs go to $(FUZZ_BUILD)/corpus, crashes to $(FUZZ_BUILD)/artifacts (fuzz/README.md).
 fuzz: deps
@@ -58,4 +68,4 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -22,9 +22,9 @@ struct Page {
         VEL_SetLayer(2);
         for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint8_t(i * 31 + (i >> 12));
         // Half-strength mask on every other row so that the masked paths do real work.
-        auto& m = vel::mask_plane();
+        uint16_t* m = vel::writable_mask();
         for (int y = 0; y < kH; y += 2)
-            std::fill_n(m.plane.data() + size_t(y) * kW, kW, uint16_t{32768});
+            std::fill_n(m + size_t(y) * kW, kW, uint16_t{32768});
     }
     ~Page() { VEL_DeleteImage(); }
 };

@@ -135,8 +135,7 @@ void copy_blend_buffer_trace(int32_t x, int32_t y, int32_t c) {
 void copy_blend_buffer_mask(int32_t x, int32_t y, int32_t c) {
     const ToolSettings& s = settings();
     uint16_t* cells = blend_pixels();
-    const uint16_t* mask = mask_plane().plane.data();
-    if (s.blend_strength == 0 || !cells || !mask) return;
+    if (s.blend_strength == 0 || !cells || !mask_exists()) return;
     const int32_t side = usable_size();
     const size_t cstride = static_cast<size_t>(page().brush_size) * 4;
     const int32_t lum = (s.color[0] + s.color[1] + s.color[2]) / 3;
@@ -146,10 +145,9 @@ void copy_blend_buffer_mask(int32_t x, int32_t y, int32_t c) {
     if (a.clipped) {
         for (int32_t r = 0; r < side; ++r) std::fill_n(cells + r * cstride, side, v);
     }
-    const int32_t page_w = page().width;
     for (int32_t py = a.y0; py <= a.y1; ++py) {
         uint16_t* out = cells + (a.row_offset + py - a.y0) * cstride + a.col_offset;
-        const uint16_t* m = mask + static_cast<size_t>(py) * page_w + a.x0;
+        const uint16_t* m = mask_row(py) + a.x0;
         for (int32_t px = a.x0; px <= a.x1; ++px) {
             const int64_t w = int64_t{c} * v + int64_t{*m++} * (256 - int64_t{c});
             *out++ = w < 0xff0000 ? static_cast<uint16_t>((w >> 8) + 1) : 0xff00;

@@ -14,7 +14,7 @@ using namespace dab_detail;
 void draw_dab_mask(int32_t x, int32_t y) {
     ToolSettings& s = settings();
     BrushPlanes& bp = planes();
-    uint16_t* mask = mask_plane().plane.data();
+    uint16_t* mask = writable_mask();
     if (!mask || !bp.shape || page().pixel_count() == 0) return;
     RandomGenerator& gen = random_state().generator;
     // Dark paint opens the mask, light paint protects it.

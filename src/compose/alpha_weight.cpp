@@ -28,8 +28,9 @@ void weight_row(uint8_t* px, const uint8_t* texture, const uint16_t* mask, int r
 // page. False when there is nothing to weight by.
 bool weight_rect(uint8_t* pixels, int x, int y, int width, int height) {
     const uint8_t* texture = texture_plane();
+    // A mask never written is open everywhere: it weights nothing, but it is there.
     const uint16_t* mask = active_mask();
-    if (!texture && !mask) return false;
+    if (!texture && !mask_in_force()) return false;
     const Page& pg = page();
     const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
     const int64_t right = std::min<int64_t>(int64_t{x} + width, pg.width);

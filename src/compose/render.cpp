@@ -71,7 +71,9 @@ Finish make_finish() {
         if (trace && covers_page(*trace)) f.trace = trace->px();
     }
     const MaskPlane& m = mask_plane();
-    if (m.displayed && m.enabled && m.plane && m.plane.size() >= page().pixel_count()) {
+    // A mask that was never written is open everywhere and tints nothing; the tint then
+    // reads no plane at all.
+    if (m.displayed && m.enabled && mask_exists()) {
         f.mask = m.plane.data();
         f.half_strength = m.display_strength == 0;
         f.tint_odd[0] = static_cast<uint32_t>(m.display_red);

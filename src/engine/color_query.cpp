@@ -47,8 +47,8 @@ int channel_at(int x, int y, int channel) {
 
 int mask_at(int x, int y) {
     const MaskPlane& m = mask_plane();
-    if (!current_layer() || !m.enabled || !m.plane || !inside_page(x, y)) return 0;
-    return 65535 - m.plane.data()[size_t(y) * size_t(page().width) + size_t(x)];
+    if (!current_layer() || !m.enabled || !mask_exists() || !inside_page(x, y)) return 0;
+    return 65535 - mask_row(y)[x];
 }
 
 int color_at(int x, int y, const uint16_t* plane) {

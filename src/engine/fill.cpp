@@ -26,8 +26,7 @@ void clear(int r, int g, int b, int a) {
 }
 
 void clear_masked(int r, int g, int b, int a) {
-    const uint16_t* mask_values = active_mask();
-    if (!mask_plane().enabled || !mask_values) return clear(r, g, b, a);
+    if (!mask_in_force()) return clear(r, g, b, a);
     LayerRecord* layer = host_page_current();
     if (!layer) return;
     const Page& pg = page();
@@ -36,7 +35,7 @@ void clear_masked(int r, int g, int b, int a) {
     const uint16_t fill[4] = {from_byte(r), from_byte(g), from_byte(b), from_byte(a)};
     for (int row = 0; row < pg.height; ++row) {
         uint16_t* d = layer->at(0, row);
-        const uint16_t* m = mask_values + size_t(row) * size_t(pg.width);
+        const uint16_t* m = mask_row(row);
         for (int col = 0; col < pg.width; ++col, d += 4) {
             const uint32_t l = m[col];
             if (l == 65535) {

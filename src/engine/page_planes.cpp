@@ -1,6 +1,7 @@
 // The page data besides the layer table: the mask, texture and paint layer planes and the
 // dirty rectangle.
 #include <algorithm>
+#include <array>
 
 #include "engine/dirty_rect.h"
 #include "engine/mask_plane.h"
@@ -11,6 +12,13 @@
 namespace vel {
 namespace {
 constinit MaskPlane g_mask;
+// The row a mask that was never written reads as. A page is at most kMaxPageSide wide; a
+// mask of a wider page is made resident at once (mask::allocate_plane).
+constexpr std::array<uint16_t, kMaxPageSide> kOpenRow = [] {
+    std::array<uint16_t, kMaxPageSide> row{};
+    row.fill(kMaskOpen);
+    return row;
+}();
 constinit Plane<uint8_t> g_texture;
 constinit LayerRecord g_paint_layer;
 constinit DirtyRect g_dirty;
@@ -18,6 +26,25 @@ constinit DirtyRect g_dirty;
 
 MaskPlane& mask_plane() noexcept {
     return g_mask;
+}
+
+bool mask_exists() noexcept {
+    return g_mask.values != 0 && g_mask.values >= page().pixel_count();
+}
+
+const uint16_t* mask_row(int y) noexcept {
+    const size_t width = static_cast<size_t>(page().width);
+    if (g_mask.plane) return g_mask.plane.data() + static_cast<size_t>(y) * width;
+    return kOpenRow.data();
+}
+
+uint16_t* writable_mask() noexcept {
+    if (!mask_exists()) return nullptr;
+    if (!g_mask.plane) {
+        if (!g_mask.plane.allocate(g_mask.values)) return nullptr;
+        std::fill_n(g_mask.plane.data(), g_mask.values, kMaskOpen);
+    }
+    return g_mask.plane.data();
 }
 Plane<uint8_t>& texture_storage() noexcept {
     return g_texture;

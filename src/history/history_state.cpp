@@ -106,9 +106,12 @@ void save_back_buffer(int layer_number) {
         layer && h.under_layer && covers_page(*layer) && h.under_layer.size() >= count * 4) {
         h.under_layer.copy_whole(layer->px());
     }
-    const MaskPlane& m = mask_plane();
-    if (m.plane && h.under_mask && m.plane.size() >= count && h.under_mask.size() >= count) {
-        h.under_mask.copy_whole(m.plane.data());
+    if (mask_exists() && h.under_mask.size() >= count) {
+        if (const uint16_t* live = mask_plane().plane.data())
+            h.under_mask.copy_whole(live);
+        else  // never written: every row is the open row
+            h.under_mask.copy_in(mask_row(0), 0, 0, size_t(pg.width), size_t(pg.width),
+                                 size_t(pg.height));
     }
 }
 

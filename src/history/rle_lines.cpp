@@ -18,10 +18,17 @@ uint16_t* layer_row(int32_t n, int32_t row) {
     return layer->at(0, row);
 }
 
-uint16_t* mask_row(int32_t row) {
-    MaskPlane& m = mask_plane();
-    if (!valid_row(row) || m.plane.size() < page().pixel_count()) return nullptr;
-    return m.plane.data() + static_cast<size_t>(row) * static_cast<size_t>(page().width);
+// Page row `row` of the mask, to read; nullptr unless the page has a mask.
+const uint16_t* mask_row_to_read(int32_t row) {
+    if (!valid_row(row) || !mask_exists()) return nullptr;
+    return mask_row(row);
+}
+
+// The same to write: the mask is made resident first.
+uint16_t* mask_row_to_write(int32_t row) {
+    if (!valid_row(row) || !mask_exists()) return nullptr;
+    uint16_t* m = writable_mask();
+    return m ? m + static_cast<size_t>(row) * static_cast<size_t>(page().width) : nullptr;
 }
 
 size_t page_width() {
@@ -47,14 +54,15 @@ bool put_layer_line(const uint8_t* src, size_t src_bytes, int32_t n, int32_t row
 }
 
 int32_t get_mask_line(uint8_t* dst, int32_t row) {
-    const uint16_t* src = mask_row(row);
+    const uint16_t* src = mask_row_to_read(row);
     if (!src || !dst) return 0;
     return static_cast<int32_t>(encode_mask(src, dst, page_width()));
 }
 
 bool put_mask_line(const uint8_t* src, size_t src_bytes, int32_t row) {
-    uint16_t* dst = mask_row(row);
-    if (!dst || !src) return false;
+    if (!src) return false;
+    uint16_t* dst = mask_row_to_write(row);
+    if (!dst) return false;
     if (src_bytes != kUnboundedSource &&
         !holds_line(src, src_bytes, kMaskRecordBytes, page_width()))
         return false;

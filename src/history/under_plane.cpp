@@ -96,7 +96,9 @@ bool UnderPlane::copy_in(const uint16_t* src, size_t src_stride, size_t first,
     if (!plane_) {
         bool same = true;
         const size_t ch = static_cast<size_t>(channels_);
-        for (size_t r = 0; r < rows && same; ++r) {
+        // With a stride of 0 every row is the first.
+        const size_t distinct_rows = src_stride == 0 ? std::min<size_t>(rows, 1) : rows;
+        for (size_t r = 0; r < distinct_rows && same; ++r) {
             const uint16_t* row = src + r * src_stride;
             // The row is uniform and its first pixel is the fill.
             same = uniform_values(row, row_values / ch, channels_) &&

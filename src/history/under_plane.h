@@ -45,7 +45,7 @@ public:
     // src is uniform; false when it had to be made and could not be.
     bool copy_whole(const uint16_t* src) noexcept;
     // The plane's rows := `rows` rows of `row_values` values from src (rows `src_stride`
-    // values apart), from value `first` on (page rows `page_values` apart). A plane not yet
+    // values apart; 0 repeats one row), from value `first` on (page rows `page_values` apart). A plane not yet
     // made stays so when the rows hold its uniform value; false when it had to be made and
     // could not be.
     bool copy_in(const uint16_t* src, size_t src_stride, size_t first, size_t page_values,

@@ -28,12 +28,9 @@ LayerRecord* saveable_layer() {
     return layer;
 }
 
-uint16_t* saveable_mask() {
-    const size_t count = page().pixel_count();
-    MaskPlane& m = mask_plane();
-    const HistoryState& h = state();
-    if (m.plane.size() < count || h.under_mask.size() < count) return nullptr;
-    return m.plane.data();
+// True when the mask can take part in a save: the page has one, and an under mask.
+bool saveable_mask() {
+    return mask_exists() && state().under_mask.size() >= page().pixel_count();
 }
 
 void clamp_dirty_to_page() {
@@ -111,7 +108,7 @@ void store_block(Plane<uint16_t>& block, UnderPlane& under, const Rect& r, size_
 }
 
 // Entry 0 := the new entry, after moving the others one place older.
-void push_entry(const Rect& r, Blocks& blocks, const LayerRecord* layer, const uint16_t* mask) {
+void push_entry(const Rect& r, Blocks& blocks, const LayerRecord* layer, bool mask) {
     HistoryState& h = state();
     for (int n = h.levels - 1; n >= 1; --n)
         h.entries[static_cast<size_t>(n)] = std::move(h.entries[static_cast<size_t>(n - 1)]);
@@ -129,7 +126,7 @@ void push_entry(const Rect& r, Blocks& blocks, const LayerRecord* layer, const u
 
 // The under planes mirror the live ones again over the rectangle. A plane not yet made
 // stays so while the live values still equal its uniform value.
-void refresh_under_planes(const Rect& r, const LayerRecord* layer, const uint16_t* mask) {
+void refresh_under_planes(const Rect& r, const LayerRecord* layer, bool mask) {
     HistoryState& h = state();
     const size_t page_w = static_cast<size_t>(page().width);
     const size_t first = static_cast<size_t>(r.y0) * page_w + static_cast<size_t>(r.x0);
@@ -142,10 +139,13 @@ void refresh_under_planes(const Rect& r, const LayerRecord* layer, const uint16_
                                   first * 4, page_w * 4, r.width() * 4, r.height());
     }
     if (mask) {
-        if (whole)
-            h.under_mask.copy_whole(mask);
+        const uint16_t* live = mask_plane().plane.data();
+        if (!live)  // never written: every row is the open row
+            h.under_mask.copy_in(mask_row(r.y0) + r.x0, 0, first, page_w, r.width(), r.height());
+        else if (whole)
+            h.under_mask.copy_whole(live);
         else
-            h.under_mask.copy_in(mask + first, page_w, first, page_w, r.width(), r.height());
+            h.under_mask.copy_in(live + first, page_w, first, page_w, r.width(), r.height());
     }
 }
 
@@ -167,9 +167,9 @@ void save(bool save_pixels, bool save_mask) {
     // A part that has nothing to copy from (no page-sized current layer, no mask, no
     // under plane) is not saved, so that no entry ever holds uninitialised pixels.
     const LayerRecord* layer = save_pixels ? saveable_layer() : nullptr;
-    const uint16_t* mask = save_mask ? saveable_mask() : nullptr;
+    const bool mask = save_mask && saveable_mask();
     Blocks blocks;
-    if (obtain_blocks(r, layer != nullptr, mask != nullptr, blocks)) {
+    if (obtain_blocks(r, layer != nullptr, mask, blocks)) {
         push_entry(r, blocks, layer, mask);
     } else {
         give_back(blocks.pixels);

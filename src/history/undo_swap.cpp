@@ -80,14 +80,15 @@ void swap_entry(Entry& e, SelectLayer select_layer) {
                           h.under_layer.data() + first * 4, page_w * 4, w * 4, rows);
         }
     }
-    MaskPlane& m = mask_plane();
-    if (e.mask && rect_fits(e, e.mask.size()) && m.plane.size() >= count &&
+    if (e.mask && rect_fits(e, e.mask.size()) && mask_exists() &&
         h.under_mask.size() >= count && h.under_mask.make(true)) {
+        uint16_t* live = writable_mask();
+        if (!live) return;
         if (covers_whole_page(e) && e.mask.size() == h.under_mask.size())
-            swap_whole(e.mask, h.under_mask, m.plane.data());
+            swap_whole(e.mask, h.under_mask, live);
         else
-            swap_rows(e.mask.data(), m.plane.data() + first, page_w, h.under_mask.data() + first,
-                      page_w, w, rows);
+            swap_rows(e.mask.data(), live + first, page_w, h.under_mask.data() + first, page_w,
+                      w, rows);
     }
 }
 

@@ -22,15 +22,23 @@ struct FreeDeleter {
     void operator()(uint8_t* p) const { std::free(p); }
 };
 
-// The mask plane of the page, or nullptr (with a refusal) when there is no page or plane.
-uint16_t* page_mask() {
-    if (!host_page_exists()) return nullptr;
-    MaskPlane& m = mask_plane();
-    if (!m.plane || m.plane.size() < page().pixel_count()) {
+// True when the page has a mask; a refusal otherwise.
+bool page_has_mask() {
+    if (!host_page_exists()) return false;
+    if (!mask_exists()) {
         frame::refuse("the page has no mask plane");
-        return nullptr;
+        return false;
     }
-    return m.plane.data();
+    return true;
+}
+
+// The mask values for writing, made resident on first use; nullptr (with a refusal) when
+// there is no page or mask, or no memory for the values.
+uint16_t* page_mask() {
+    if (!page_has_mask()) return nullptr;
+    uint16_t* m = writable_mask();
+    if (!m) frame::refuse("no memory for the mask plane");
+    return m;
 }
 
 // The next undo step covers the whole page: every operation here may change any value.
@@ -47,22 +55,33 @@ bool page_picture(const void* p, int bpp) {
 // Writes `value` into every mask value whose picture pixel `pick` selects.
 template <int kBpp, class Pick>
 void select(const uint8_t* picture, uint16_t value, Pick&& pick) {
+    if (!page_has_mask() || !page_picture(picture, kBpp)) return;
     uint16_t* m = page_mask();
-    if (!m || !page_picture(picture, kBpp)) return;
+    if (!m) return;
     const size_t count = page().pixel_count();
     for (size_t i = 0; i < count; ++i, picture += kBpp)
         if (pick(picture)) m[i] = value;
     mask_changed();
 }
 
-// The current layer when it covers the page, with the mask plane; a refusal otherwise.
-LayerRecord* page_layer_and_mask(uint16_t*& m) {
-    m = page_mask();
-    if (!m) return nullptr;
+// The current layer when it covers the page and the page has a mask; a refusal otherwise.
+LayerRecord* page_layer_with_mask() {
+    if (!page_has_mask()) return nullptr;
     return engine::host_page_current();
 }
 
-// Walks the page's pixels of a page-sized layer with the matching mask value.
+// Walks the page's pixels of a page-sized layer with the matching mask value, read only.
+template <class F>
+void for_layer_pixels(LayerRecord& layer, F&& f) {
+    const Page& pg = page();
+    for (int y = 0; y < pg.height; ++y) {
+        uint16_t* px = layer.at(0, y);
+        const uint16_t* mv = mask_row(y);
+        for (int x = 0; x < pg.width; ++x, px += 4) f(px, mv[x]);
+    }
+}
+
+// The same with the mask values writable (m: the resident values).
 template <class F>
 void for_layer_pixels(LayerRecord& layer, uint16_t* m, F&& f) {
     const Page& pg = page();
@@ -88,12 +107,16 @@ struct UnitBytes {
 }  // namespace
 
 void clear(int32_t r, int32_t g, int32_t b) noexcept {
-    uint16_t* m = page_mask();
-    if (!m) return;
+    if (!page_has_mask()) return;
     const int64_t mean = (int64_t{r} + g + b) / 3;
     const uint16_t value =
         mean < 256 ? uint16_t{65535} : static_cast<uint16_t>(0xff00 - std::min<int64_t>(mean, 0xff00));
-    std::fill_n(m, page().pixel_count(), value);
+    // Opening a mask that was never written leaves it as it is: every value is open.
+    if (value != kMaskOpen || mask_resident()) {
+        uint16_t* m = page_mask();
+        if (!m) return;
+        std::fill_n(m, page().pixel_count(), value);
+    }
     mask_changed();
 }
 
@@ -106,12 +129,11 @@ void invert() noexcept {
 }
 
 void save(uint8_t* rgb24, int32_t row_bytes) noexcept {
-    const uint16_t* m = page_mask();
     const Page& pg = page();
-    if (!m || !engine::host_rows8(rgb24, row_bytes, pg.width, 3)) return;
+    if (!page_has_mask() || !engine::host_rows8(rgb24, row_bytes, pg.width, 3)) return;
     for (int y = 0; y < pg.height; ++y) {
         uint8_t* d = rgb24 + int64_t{y} * row_bytes;
-        const uint16_t* s = m + static_cast<size_t>(y) * static_cast<size_t>(pg.width);
+        const uint16_t* s = mask_row(y);
         for (int x = 0; x < pg.width; ++x, d += 3) {
             const auto v = static_cast<uint8_t>(255 - (s[x] >> 8));
             d[0] = d[1] = d[2] = v;
@@ -120,14 +142,15 @@ void save(uint8_t* rgb24, int32_t row_bytes) noexcept {
 }
 
 void load(const uint8_t* rgb24, int32_t row_bytes, int32_t width, int32_t height) noexcept {
-    uint16_t* m = page_mask();
     const Page& pg = page();
-    if (!m) return;
+    if (!page_has_mask()) return;
     // The copy is cut to the page: a picture wider or taller than the page has no place in
     // the mask beyond it.
     const int w = std::min(width, pg.width), h = std::min(height, pg.height);
     if (w <= 0 || h <= 0) return;
     if (!engine::host_rows8(rgb24, row_bytes, w, 3)) return;
+    uint16_t* m = page_mask();
+    if (!m) return;
     for (int y = 0; y < h; ++y) {
         const uint8_t* s = rgb24 + int64_t{y} * row_bytes;
         uint16_t* d = m + static_cast<size_t>(y) * static_cast<size_t>(pg.width);
@@ -140,10 +163,9 @@ void load(const uint8_t* rgb24, int32_t row_bytes, int32_t width, int32_t height
 }
 
 void image_from_mask() noexcept {
-    uint16_t* m = nullptr;
-    LayerRecord* layer = page_layer_and_mask(m);
+    LayerRecord* layer = page_layer_with_mask();
     if (!layer) return;
-    for_layer_pixels(*layer, m, [](uint16_t* px, uint16_t mv) {
+    for_layer_pixels(*layer, [](uint16_t* px, uint16_t mv) {
         const auto v = static_cast<uint16_t>(std::min(65535 - mv, 0xff00));
         px[0] = px[1] = px[2] = v;
         px[3] = 65535;
@@ -152,17 +174,16 @@ void image_from_mask() noexcept {
 }
 
 void alpha_from_mask() noexcept {
-    uint16_t* m = nullptr;
-    LayerRecord* layer = page_layer_and_mask(m);
+    LayerRecord* layer = page_layer_with_mask();
     if (!layer) return;
-    for_layer_pixels(*layer, m, [](uint16_t* px, uint16_t mv) { px[3] = mv; });
+    for_layer_pixels(*layer, [](uint16_t* px, uint16_t mv) { px[3] = mv; });
     mask_changed();
 }
 
 void mask_from_image() noexcept {
-    uint16_t* m = nullptr;
-    LayerRecord* layer = page_layer_and_mask(m);
-    if (!layer) return;
+    LayerRecord* layer = page_layer_with_mask();
+    uint16_t* m = layer ? page_mask() : nullptr;
+    if (!m) return;
     for_layer_pixels(*layer, m, [](uint16_t* px, uint16_t& mv) {
         const int32_t l = (px[0] + px[1] + px[2]) / 3;
         mv = l >= 65281 ? uint16_t{0} : l < 256 ? uint16_t{65535} : static_cast<uint16_t>(0xff00 - l);
@@ -171,16 +192,17 @@ void mask_from_image() noexcept {
 }
 
 void mask_from_alpha() noexcept {
-    uint16_t* m = nullptr;
-    LayerRecord* layer = page_layer_and_mask(m);
-    if (!layer) return;
+    LayerRecord* layer = page_layer_with_mask();
+    uint16_t* m = layer ? page_mask() : nullptr;
+    if (!m) return;
     for_layer_pixels(*layer, m, [](uint16_t* px, uint16_t& mv) { mv = px[3]; });
     mask_changed();
 }
 
 void from_difference(const uint8_t* a, const uint8_t* b, int32_t value) noexcept {
+    if (!page_has_mask() || !page_picture(a, 4) || !page_picture(b, 4)) return;
     uint16_t* m = page_mask();
-    if (!m || !page_picture(a, 4) || !page_picture(b, 4)) return;
+    if (!m) return;
     const auto v = static_cast<uint16_t>(value);
     const size_t count = page().pixel_count();
     for (size_t i = 0; i < count; ++i, a += 4, b += 4)
@@ -281,11 +303,13 @@ void from_alpha_range(const uint8_t* rgba32, int32_t alpha, int32_t tolerance,
 }
 
 void apply_to_alpha(uint8_t* rgba32) noexcept {
-    const uint16_t* m = page_mask();
-    if (!m || !page_picture(rgba32, 4)) return;
-    const size_t count = page().pixel_count();
-    for (size_t i = 0; i < count; ++i, rgba32 += 4)
-        rgba32[3] = static_cast<uint8_t>(((m[i] >> 8) * rgba32[3]) >> 8);
+    if (!page_has_mask() || !page_picture(rgba32, 4)) return;
+    const Page& pg = page();
+    for (int y = 0; y < pg.height; ++y) {
+        const uint16_t* m = mask_row(y);
+        for (int x = 0; x < pg.width; ++x, rgba32 += 4)
+            rgba32[3] = static_cast<uint8_t>(((m[x] >> 8) * rgba32[3]) >> 8);
+    }
 }
 
 void apply_to_processing_source() noexcept {

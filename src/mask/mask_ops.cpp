@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/mask_plane.h"
+#include "engine/page.h"
 
 namespace vel::mask {
 namespace {
@@ -14,12 +15,17 @@ int32_t times_256(int32_t v) {
 
 bool allocate_plane(int width, int height) noexcept {
     MaskPlane& s = mask_plane();
+    s.plane.reset();
     s.stride_bytes = 2 * width;
     s.enabled = 1;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (!s.plane.allocate(count)) return false;
-    std::fill_n(s.plane.data(), count, uint16_t{65535});
-    return true;
+    s.values = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    // Every value reads as open until the mask is first written. A page wider than the
+    // open row that stands for unwritten rows gets its values at once.
+    if (width > kMaxPageSide && !writable_mask()) {
+        s.values = 0;
+        return false;
+    }
+    return s.values != 0;
 }
 
 void reset() noexcept {
@@ -28,6 +34,7 @@ void reset() noexcept {
 
 void release_plane() noexcept {
     mask_plane().plane.reset();
+    mask_plane().values = 0;
 }
 
 void set_enabled(int32_t flag) noexcept {

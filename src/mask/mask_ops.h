@@ -10,7 +10,9 @@ namespace vel::mask {
 void reset() noexcept;
 
 // Page life cycle.
-bool allocate_plane(int width, int height) noexcept;  // filled with 65535, enabled := 1
+// A mask of the page's size whose values all read as open (65535), made resident when
+// first written; enabled := 1.
+bool allocate_plane(int width, int height) noexcept;
 void release_plane() noexcept;
 
 void set_enabled(int32_t flag) noexcept;

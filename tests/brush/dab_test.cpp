@@ -270,7 +270,7 @@ TEST_F(BrushTest, VaryWithoutArraysGivesNoJitter) {
 
 TEST_F(BrushTest, MaskMakingDab) {
     round_tool(3);
-    uint16_t* mask = vel::mask_plane().plane.data();
+    uint16_t* mask = vel::writable_mask();
     VEL_SetMaskMakerOn();
     VEL_DrawDabGrit(kCx, kCy, 0, 0, 0);  // dark paint opens: D = 65535
     // m = ((((65536 - V) x m) >> 8) + ((V x w) >> 8)) >> 8 with V = w = m = 65535
@@ -336,7 +336,7 @@ TEST_F(BrushTest, FastPathMatchesTheGeneralLoop) {
                 l.px()[i] =
                     static_cast<uint16_t>(g.draw() * 2 + (i % 4 == 3 && i % 7 == 0 ? 1 : 0));
         }
-        uint16_t* mask = vel::mask_plane().plane.data();
+        uint16_t* mask = vel::writable_mask();
         for (int i = 0; i < kW * kH; ++i)
             mask[i] = i % 3 ? 65535 : static_cast<uint16_t>(g.draw() * 2);
         VEL_CreateTexture(1);

@@ -66,8 +66,8 @@ TEST_F(BrushTest, PickupHonoursTheMaskAndNeedsBlendStrength) {
     VEL_CopyBlendBufferSurface(20, 20, 0, 0);  // blend strength 0: nothing
     EXPECT_EQ(*blend_at(0, 0), 0x1111);
     VEL_SetBlendStrength(100);
-    vel::mask_plane().plane.data()[18 * kW + 18] = 0x8000;  // buffer pixel (0, 0)
-    vel::mask_plane().plane.data()[18 * kW + 19] = 0;       // buffer pixel (1, 0)
+    vel::writable_mask()[18 * kW + 18] = 0x8000;  // buffer pixel (0, 0)
+    vel::writable_mask()[18 * kW + 19] = 0;       // buffer pixel (1, 0)
     VEL_CopyBlendBufferSurface(20, 20, 0, 0);
     // m' = (0x8000 x 65535) >> 16 = 32767; A = trunc(65535 x 32767 / 65535)
     EXPECT_EQ(blend_at(0, 0)[3], 32767);
@@ -102,7 +102,7 @@ TEST_F(BrushTest, MaskCellPickup) {
     VEL_SetBlendStrength(1);
     VEL_SetColor(0, 0, 0);  // dark paint: v = 0xffff
     uint16_t* cells = planes().blend_buffer.px();
-    vel::mask_plane().plane.data()[0] = 0x1000;
+    vel::writable_mask()[0] = 0x1000;
     VEL_DoCopyBlendBufferMask(0, 0, 0);
     // area x0 = y0 = -2: every cell set to v first; page (0, 0) is cell (2, 2)
     EXPECT_EQ(cells[0], 0xffff);

@@ -81,7 +81,7 @@ protected:
             VEL_SetTracingMode(1);
         }
         if (c.mask_tint) {
-            uint16_t* m = vel::mask_plane().plane.data();
+            uint16_t* m = vel::writable_mask();
             for (size_t i = 0; i < size_t{kW} * kH; ++i)
                 m[i] = rng() % 3 == 0 ? 65535 : static_cast<uint16_t>(rng());
             VEL_SetMaskOptions(255, 0, 0, 0, 0, 255, static_cast<int32_t>(rng() % 2));
@@ -169,7 +169,7 @@ TEST(BandSplitMagnified, IsTheOneToOneRenderingEnlarged) {
         fill_random(vel::page().layers[static_cast<size_t>(n)], rng);
     }
     VEL_SetLayer(3);
-    uint16_t* m = vel::mask_plane().plane.data();
+    uint16_t* m = vel::writable_mask();
     for (size_t i = 0; i < size_t{kW} * kH; ++i) m[i] = static_cast<uint16_t>(rng());
     // A rectangle inside the page, so that the checker squares do not start at 0; with and
     // without the tint (the 1:1 path writes untinted opaque pixels by a shorter way).

@@ -201,9 +201,9 @@ TEST_F(MergeTest, LoadWithMaskWeightsTheAlphaAndKeepsProtectedPixels) {
     make_layer(2);
     VEL_SetLayer(2);
     set(2, 1, 0, {9, 9, 9, 9});
-    auto& m = vel::mask_plane();
-    m.plane.data()[0] = 32768;  // half open
-    m.plane.data()[1] = 0;      // protected
+    uint16_t* m = vel::writable_mask();
+    m[0] = 32768;  // half open
+    m[1] = 0;      // protected
     std::vector<uint8_t> picture(size_t(kW) * kH * 4, 0);
     for (int i = 0; i < 2; ++i) {
         picture[size_t(i) * 4] = 255;
@@ -219,8 +219,7 @@ TEST_F(MergeTest, LoadWithMaskWeightsTheAlphaAndKeepsProtectedPixels) {
 }
 
 TEST_F(MergeTest, AdjustRectSkipsTheRowsAndColumnsOutsideThePage) {
-    auto& m = vel::mask_plane();
-    std::fill_n(m.plane.data(), m.plane.size(), uint16_t{32768});
+    std::fill_n(vel::writable_mask(), vel::mask_plane().values, uint16_t{32768});
     const int w = 12, h = 12;
     std::vector<uint8_t> buf(size_t(w) * h * 4, 200);
     EXPECT_EQ(VEL_AdjustRGBA32RectByMaskAndTexture(buf.data(), -10, -10, w, h), 1);

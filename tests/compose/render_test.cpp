@@ -240,10 +240,10 @@ TEST_F(RenderTest, MaskTint) {
     make_layer(1);
     fill(1, {0, 0, 0, 65535});
     VEL_SetLayer(1);
-    auto& m = vel::mask_plane();
-    m.plane.data()[0] = 0;      // protected, even square
-    m.plane.data()[32] = 0;     // protected, odd square
-    m.plane.data()[1] = 65535;  // open: no tint
+    uint16_t* m = vel::writable_mask();
+    m[0] = 0;      // protected, even square
+    m[32] = 0;     // protected, odd square
+    m[1] = 65535;  // open: no tint
     VEL_SetMaskOptions(255, 0, 0, 0, 0, 255, 1);
     VEL_DisplayMask(1);
     render(0, 0, 33, 1);

@@ -254,7 +254,7 @@ TEST_F(HostBufferTest, MaskedAlphaFillOfALayerLargerThanThePage) {
     ASSERT_EQ(VEL_CreateLayer(3, kW + 7, kH + 5), 1);
     VEL_SetLayer(3);
     vel::mask_plane().enabled = 1;
-    std::fill_n(vel::mask_plane().plane.data(), vel::mask_plane().plane.size(), uint16_t{65535});
+    std::fill_n(vel::writable_mask(), vel::mask_plane().values, uint16_t{65535});
     EXPECT_EQ(VEL_ClearMaskedAlpha(200, 100, 50, 255), 1);
     const vel::LayerRecord& l = page().layers[3];
     for (int y = 0; y < l.height; ++y)
@@ -270,7 +270,7 @@ TEST_F(HostBufferTest, MaskedAlphaFillOfALayerSmallerThanThePage) {
     ASSERT_EQ(VEL_CreateLayer(3, kW - 5, kH - 3), 1);
     VEL_SetLayer(3);
     vel::mask_plane().enabled = 1;
-    std::fill_n(vel::mask_plane().plane.data(), vel::mask_plane().plane.size(), uint16_t{65535});
+    std::fill_n(vel::writable_mask(), vel::mask_plane().values, uint16_t{65535});
     EXPECT_EQ(VEL_ClearMaskedAlpha(200, 100, 50, 255), 1);
     const vel::LayerRecord& l = page().layers[3];
     EXPECT_EQ(l.at(l.width - 1, l.height - 1)[0], 200 * 256);

@@ -46,11 +46,12 @@ TEST(PageCreate, OutOfRangeSidesBecome100AndZeroIsAccepted) {
 TEST_F(PageTest, CreationMakesEveryPlane) {
     EXPECT_EQ(page().current, nullptr);
     const auto& m = vel::mask_plane();
-    ASSERT_TRUE(m.plane);
+    ASSERT_TRUE(vel::mask_exists());
     EXPECT_EQ(m.enabled, 1);
     EXPECT_EQ(m.stride_bytes, 2 * kW);
-    EXPECT_TRUE(std::all_of(m.plane.data(), m.plane.data() + kW * kH,
-                            [](uint16_t v) { return v == 65535; }));
+    for (int y = 0; y < kH; ++y)
+        EXPECT_TRUE(std::all_of(vel::mask_row(y), vel::mask_row(y) + kW,
+                                [](uint16_t v) { return v == 65535; }));
     const auto& h = vel::history::state();
     EXPECT_EQ(h.under_layer.size(), size_t(kW) * kH * 4);
     EXPECT_EQ(h.under_mask.size(), size_t(kW) * kH);
@@ -244,7 +245,7 @@ TEST_F(PageTest, NewSizeKeepsLayersAndRemakesPlanes) {
     EXPECT_EQ(VEL_GetLayerCount(), 2);
     EXPECT_EQ(VEL_GetLayerNum(), 2);
     EXPECT_EQ(page().layers[2].width, kW);
-    EXPECT_EQ(vel::mask_plane().plane.size(), size_t(20) * 30);
+    EXPECT_EQ(vel::mask_plane().values, size_t(20) * 30);
     EXPECT_EQ(vel::history::state().under_layer.size(), size_t(20) * 30 * 4);
     EXPECT_EQ(vel::brush::planes().shape.size(), size_t(64));
     // Page-sized transfers refuse a layer that no longer has the page's size; transfers
@@ -269,6 +270,7 @@ TEST(PageDelete, ReleasesEverythingButKeepsSize) {
     EXPECT_EQ(VEL_GetLayerCount(), 0);
     EXPECT_EQ(page().width, 8);
     EXPECT_FALSE(vel::mask_plane().plane);
+    EXPECT_FALSE(vel::mask_exists());
     EXPECT_FALSE(vel::history::state().under_layer);
     EXPECT_EQ(vel::history::state().usage_kb, 0);
     EXPECT_EQ(vel::texture_plane(), nullptr);

@@ -19,8 +19,7 @@ namespace {
 uint16_t* px(int n, int x, int y) { return page().layers[size_t(n)].at(x, y); }
 
 void set_mask_everywhere(uint16_t value) {
-    auto& m = vel::mask_plane();
-    std::fill_n(m.plane.data(), m.plane.size(), value);
+    std::fill_n(vel::writable_mask(), vel::mask_plane().values, value);
 }
 
 class TransferTest : public TwoLayerPageTest {
@@ -69,7 +68,7 @@ constexpr uint32_t kHalf = 32767;
 
 TEST_F(TransferTest, MaskedLoadWorkedNumbers) {
     set_mask_everywhere(32768);
-    ASSERT_EQ(vel::engine::pixel_strength(nullptr, vel::mask_plane().plane.data(), 0), kHalf);
+    ASSERT_EQ(vel::engine::pixel_strength(nullptr, vel::writable_mask(), 0), kHalf);
     const uint8_t red[4] = {255, 0, 0, 200};
     // Over an opaque black destination: the strength blend.
     VEL_SetLayerAlpha(2, 65280);
@@ -148,7 +147,7 @@ TEST_F(TransferTest, ColourQueries) {
     EXPECT_EQ(VEL_GetBlue64(-1, 0), 0);
     EXPECT_EQ(VEL_GetBlue64(0, kH), 0);
     // The mask as the host sees it: 65535 minus the value.
-    vel::mask_plane().plane.data()[kW + 2] = 1000;
+    vel::writable_mask()[kW + 2] = 1000;
     EXPECT_EQ(VEL_GetMask64(2, 1), 64535);
     EXPECT_EQ(VEL_GetMask64(kW, 1), 0);
     vel::mask_plane().enabled = 0;
@@ -172,7 +171,7 @@ TEST_F(TransferTest, LoadBgrAndRgb24Forms) {
     // Alpha from the red byte, only where the layer is not transparent, through the mask of
     // each pixel's own position.
     px(2, 3, 2)[3] = 0;
-    vel::mask_plane().plane.data()[2 * kW + 4] = 32768;
+    vel::writable_mask()[2 * kW + 4] = 32768;
     VEL_LoadRGB24ToAlpha(rgb.data(), kW * 3, 1);
     EXPECT_EQ(VEL_GetAlpha64(3, 2), 0);
     EXPECT_EQ(VEL_GetAlpha64(5, 2), 25600);
@@ -233,7 +232,7 @@ TEST_F(TransferTest, Fills) {
     EXPECT_EQ(VEL_GetAlpha64(kW - 1, kH - 1), 1024);
     // ClearMasked: open pixels filled, partly masked ones blended with alpha made opaque,
     // protected ones unchanged.
-    auto* m = vel::mask_plane().plane.data();
+    auto* m = vel::writable_mask();
     m[0] = 65535, m[1] = 32768, m[2] = 0;
     std::fill(m + 3, m + kW * kH, uint16_t{65535});
     VEL_ClearMasked(255, 0, 0, 128);

@@ -31,9 +31,13 @@ protected:
         const vel::LayerRecord& l = vel::page().layers[static_cast<size_t>(n)];
         return Pixels(l.px(), l.px() + l.pixels.size());
     }
+    // The mask's values, resident or not (empty when the page has none).
     static Pixels mask_values() {
-        const auto& m = vel::mask_plane().plane;
-        return Pixels(m.data(), m.data() + m.size());
+        Pixels values;
+        if (!vel::mask_exists()) return values;
+        for (int y = 0; y < vel::page().height; ++y)
+            values.insert(values.end(), vel::mask_row(y), vel::mask_row(y) + vel::page().width);
+        return values;
     }
     // The under planes' values, whether they are resident yet or still one uniform value.
     static Pixels under_values(const vel::history::UnderPlane& u) {
@@ -54,7 +58,7 @@ protected:
         vel::widen_dirty(x0, y0, x1, y1);
     }
     static void paint_mask(int x0, int y0, int x1, int y1, uint16_t value) {
-        uint16_t* m = vel::mask_plane().plane.data();
+        uint16_t* m = vel::writable_mask();
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) m[y * kW + x] = value;
         vel::widen_dirty(x0, y0, x1, y1);

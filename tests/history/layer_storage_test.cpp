@@ -52,7 +52,7 @@ TEST_F(LayerStorageTest, LayerRowRoundTripTouchesOnlyThatRow) {
 }
 
 TEST_F(LayerStorageTest, MaskRowRoundTrip) {
-    uint16_t* m = vel::mask_plane().plane.data();
+    uint16_t* m = vel::writable_mask();
     for (int x = 0; x < kW; ++x) m[3 * kW + x] = static_cast<uint16_t>(x < 5 ? 0x12FF : 0x8001);
     std::vector<uint8_t> line(2 * kW);
     ASSERT_EQ(VEL_GetMaskLineRLE(line.data(), 3), 4);
@@ -104,7 +104,7 @@ TEST_F(LayerStorageTest, BoundedPutRefusesAnIncompleteLine) {
     EXPECT_EQ(VEL_PutRGBA32LayerLineRLEBounded(line.data(), 10, 2, 0), 1);
     EXPECT_EQ(vel::page().layers[2].at(15, 0)[3], 0x0800);
     const std::vector<uint8_t> mline = {10, 1, 6, 2};
-    uint16_t* m = vel::mask_plane().plane.data();
+    uint16_t* m = vel::writable_mask();
     EXPECT_EQ(VEL_PutMaskLineRLEBounded(mline.data(), 3, 0), 0);
     EXPECT_EQ(m[0], 65535);
     EXPECT_EQ(VEL_PutMaskLineRLEBounded(mline.data(), 4, 0), 1);

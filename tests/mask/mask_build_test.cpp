@@ -39,7 +39,7 @@ TEST_F(MaskBuild, ClearOpensProtectsOrGraysFromTheMeanColour) {
 }
 
 TEST_F(MaskBuild, InvertComplementsAndTwiceRestoresEveryValue) {
-    for (int i = 0; i < kW * kH; ++i) vel::mask_values()[i] = static_cast<uint16_t>(i * 331 + 7);
+    for (int i = 0; i < kW * kH; ++i) vel::writable_mask()[i] = static_cast<uint16_t>(i * 331 + 7);
     const std::vector<uint16_t> before = mask_copy();
     VEL_InvertMask();
     EXPECT_EQ(mask_at(0, 0), 65535 - 7);
@@ -420,7 +420,7 @@ TEST(MaskHue, LargePagesGiveThePerPixelAnswer) {
         const uint8_t* p = &picture[i * 4];
         const bool near = vel::mask::hue_within(vel::mask::hue_of(p[0], p[1], p[2]), reference, 12);
         selected += near;
-        wrong += (vel::mask_values()[i] == 0) != near;
+        wrong += (vel::writable_mask()[i] == 0) != near;
     }
     EXPECT_EQ(wrong, 0u);
     EXPECT_GT(selected, 0u);

@@ -14,16 +14,19 @@
 // A page with the background in slot 1 and a painting layer in slot 2, current.
 class MaskTest : public TwoLayerPageTest {
 protected:
-    static uint16_t mask_at(int x, int y) { return vel::mask_values()[y * kW + x]; }
+    // Reads go through the rows, so that a mask never written reads as it does for the
+    // engine; writes make it resident.
+    static uint16_t mask_at(int x, int y) { return vel::mask_row(y)[x]; }
     static std::vector<uint16_t> mask_copy() {
-        const uint16_t* m = vel::mask_values();
-        return {m, m + kW * kH};
+        std::vector<uint16_t> values;
+        for (int y = 0; y < kH; ++y) values.insert(values.end(), vel::mask_row(y), vel::mask_row(y) + kW);
+        return values;
     }
     static void fill_mask(uint16_t v) {
-        uint16_t* m = vel::mask_values();
+        uint16_t* m = vel::writable_mask();
         for (int i = 0; i < kW * kH; ++i) m[i] = v;
     }
-    static void set_mask(int x, int y, uint16_t v) { vel::mask_values()[y * kW + x] = v; }
+    static void set_mask(int x, int y, uint16_t v) { vel::writable_mask()[y * kW + x] = v; }
     // The current layer as 8-bit RGBA (high bytes).
     static std::vector<uint8_t> layer8() {
         std::vector<uint8_t> out(static_cast<size_t>(kW) * kH * 4);

@@ -148,13 +148,13 @@ TEST_P(ToolTable, GivesTheHandWorkedResult) {
         std::vector<uint8_t> out(kTW * kTH * 4);
         VEL_GetRGBA32Layer(out.data(), kTW * 4, c.layer);
         EXPECT_EQ(out, picture_of(c.expected));
-        EXPECT_EQ(vel::mask_values()[0], 65535);
+        EXPECT_EQ(vel::writable_mask()[0], 65535);
     } else {
         VEL_IPLMaskWand(c.x, c.y, c.f, 100, c.mode);
         for (int y = 0; y < kTH; ++y) {
             std::string row;
             for (int x = 0; x < kTW; ++x) {
-                const uint16_t m = vel::mask_values()[y * kTW + x];
+                const uint16_t m = vel::writable_mask()[y * kTW + x];
                 row += m == 0 ? '#' : m == 65535 ? '.' : '?';
             }
             EXPECT_EQ(row, c.expected[y]) << "row " << y;

@@ -460,10 +460,10 @@ TEST_F(PanTest, EdgeModesFillTheUncoveredColumns) {
 // merge leaves the layer as it was; without the flag the mask is not consulted.
 TEST_F(PanTest, ThroughMaskKeepsProtectedPixels) {
     vel::MaskPlane& mask = vel::mask_plane();
-    ASSERT_TRUE(mask.plane);
+    ASSERT_NE(vel::writable_mask(), nullptr);
     mask.enabled = 1;
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) mask.plane.data()[y * kW + x] = x < 8 ? 0 : 65535;
+        for (int x = 0; x < kW; ++x) vel::writable_mask()[y * kW + x] = x < 8 ? 0 : 65535;
     VEL_IPLPan(0, 0, 2, 0, 0, 0, 0, 0x100);  // only the low byte of the flag counts: off
     EXPECT_NEAR(at(2, 3, 1)[0], 4, 1);
     load(2, kW, kH, [](int, int) { return Px{0, 0, 200, 255}; });
