@@ -87,9 +87,9 @@ void sharpen_more(const EffectCall& c) {
     });
 }
 
-// Unsharp masking runs max(1, trunc(f4 / 10)) times, each pass on the previous result;
-// passes beyond 100 change nothing visible and are not run.
-constexpr int kMaxUnsharpPasses = 100;
+// Unsharp masking runs max(1, trunc(f4 / 10)) times, each pass on the previous result; the
+// slider's full range (f4 = 100) gives 10 passes, and sliders beyond it run no more.
+constexpr int kMaxUnsharpPasses = 10;
 int unsharp_passes(const EffectCall& c) {
     return std::clamp(trunc(c.fv(4) * 0.1), 1, kMaxUnsharpPasses);
 }

@@ -113,8 +113,10 @@ bool median_plane(const ImageView& src, const ImageView& dst, int radius) {
             std::vector<uint16_t> col;
             std::vector<int32_t> mult;
             alignas(64) int32_t hist[256];
-            for (int x0 = 0; x0 < w; x0 += kStrip) {
-                const int x1 = std::min(w, x0 + kStrip);
+            // A window wider than the picture gains nothing from strips.
+            const int strip = 2 * r >= w ? w : kStrip;
+            for (int x0 = 0; x0 < w; x0 += strip) {
+                const int x1 = std::min(w, x0 + strip);
                 const int cl = std::max(0, x0 - r), cr = std::min(w, x1 + r);
                 const int nc = cr - cl;
                 col.assign(static_cast<size_t>(nc) * 256, 0);

@@ -157,6 +157,31 @@ TEST_F(Colour24RecipesTest, GrayscaleReadsTheSourceBufferAsTheCallerLeftIt) {
     }
 }
 
+TEST_F(Colour24RecipesTest, Edge2ShowsAStepAsOneWhiteLine) {
+    Pixels px(size_t(kW) * kH * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        const bool right = (i / 4) % kW >= 7;
+        px[i] = px[i + 1] = px[i + 2] = right ? 220 : 30;
+        px[i + 3] = 255;
+    }
+    set_layer(px);
+    apply("Edge2", {0, 500, 500, 0, 0, 0});
+    const Pixels after = layer();
+    for (int y = 0; y < kH; ++y) {
+        int white = 0;
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t* p = &after[(size_t(y) * kW + x) * 4];
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]);
+            ASSERT_TRUE(p[0] == 0 || p[0] == 255);
+            if (p[0]) {
+                ++white;
+                EXPECT_TRUE(x == 6 || x == 7) << x;
+            }
+        }
+        EXPECT_EQ(white, 1) << "row " << y;
+    }
+}
+
 TEST_F(Colour24RecipesTest, NoiseRowsFollowTheSeed) {
     for (const char* name : {"Perlin Noise", "Hugo Noise", "Color Noise", "Stipple"}) {
         SCOPED_TRACE(name);
