@@ -60,3 +60,4 @@ const bool kRegistered = [] {
 }();
 
 }  // namespace
+BENCHMARK_MAIN();
