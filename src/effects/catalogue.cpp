@@ -48,7 +48,8 @@ static_assert(kNames.size() == 159);
 
 using Group = std::span<const RecipeEntry> (*)() noexcept;
 constexpr Group kGroups[] = {builtin_recipes, adjust_recipes, colour24_recipes,
-                             neighbour_recipes, composite_recipes};
+                             neighbour_recipes, composite_recipes, warp_recipes,
+                             script_recipes};
 
 Recipe recipe_for(const char* name) noexcept {
     for (Group group : kGroups)

@@ -18,5 +18,9 @@ std::span<const RecipeEntry> colour24_recipes() noexcept;
 std::span<const RecipeEntry> neighbour_recipes() noexcept;
 // Drawing-style and photo effects chaining filters and blend modes (recipes_composite.cpp).
 std::span<const RecipeEntry> composite_recipes() noexcept;
+// Warps through the transform pipeline and the four-corner warps (recipes_warp.cpp).
+std::span<const RecipeEntry> warp_recipes() noexcept;
+// One pass of a numbered effect on the layer (recipes_script.cpp).
+std::span<const RecipeEntry> script_recipes() noexcept;
 
 }  // namespace vel::effects

@@ -1,4 +1,5 @@
-// The numbered effects runner and its effects: rotation (51), plasma (5) and noise (21).
+// The numbered effects runner and its effects: rotation (51), plasma (5) and noise (21) here,
+// the others in their family files (effects_internal.h).
 #include "imaging/effects.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "imaging/effects_internal.h"
 #include "imaging/rotate.h"
 
 namespace vel::imaging {
@@ -221,7 +223,13 @@ struct EffectKind {
 
 constexpr EffectKind kEffects[] = {
     {5, run_plasma},
+    {19, numbered::run_edge},
     {21, run_noise},
+    {23, numbered::run_emboss},
+    {25, numbered::run_maximum},
+    {26, numbered::run_minimum},
+    {27, numbered::run_bump},
+    {28, numbered::run_colorize},
     {51, run_rotation},
 };
 

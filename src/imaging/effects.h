@@ -20,6 +20,17 @@
 //                  picture is turned about its centre at its own size; what comes from
 //                  outside the picture becomes 0 in all four bytes. Channels are resampled
 //                  independently (bilinear), so any channel may carry any plane.
+//   19 edges       3 gain (edges x (1 + v / 32)), 4 percent of the original kept, 5 floor
+//                  percent (weaker edges count as none); Sobel on each colour channel
+//   23 emboss      3 depth 1..256, 4 light azimuth degrees (0 right, 90 above), 5 light
+//                  elevation degrees (90 flat grey), 7 percent of the picture's colour kept
+//   25 maximum     3 radius (square window, every channel, alpha too)
+//   26 minimum     3 radius
+//   27 bump        3 depth 1..256, 4 softness (height-map blur radius + 1), 5 brightness
+//                  shift percent -25..25; the picture's grey lights its own colours
+//   28 colorize    3 hue 0..255 (0 red), 4 saturation 0..255, 5 strength 0..255
+// Filters read neighbours outside the picture as the nearest edge pixel and keep alpha
+// unless said otherwise.
 // The generators are deterministic: the same seed, slots and size give the same pixels.
 // Combine modes for generated colour g over pixel p (per channel, bytes):
 //   0 normal (g over p by the generated intensity), 1 add, 2 subtract, 3 multiply,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "effect_page.h"
 #include "compose/blend_modes.h"
 #include "progress.h"
 #include "velcore.h"
@@ -47,6 +48,8 @@ const std::vector<OptionInfo>& global_options() {
         {"--version", nullptr, "print the engine library's version and exit"},
         {"--list-blend-modes", nullptr,
          "print the engine's blend-mode names in code order and exit"},
+        {"--list-effects", nullptr,
+         "print the names of the engine's effect catalogue in its order and exit"},
         {"--quiet", nullptr, "draw no progress bar on standard error (for every command)", "-q"},
     };
     return options;
@@ -158,6 +161,11 @@ int list_blend_modes() {
     return 0;
 }
 
+int list_effects() {
+    for (const EffectName& e : effect_names()) std::printf("%s\n", e.name);
+    return 0;
+}
+
 const OptionInfo* find_option(const std::vector<OptionInfo>& options, const std::string& name) {
     for (const OptionInfo& o : options)
         if (name == o.name || (o.short_name && name == o.short_name)) return &o;
@@ -263,7 +271,7 @@ int main(int argc, char** argv) {
     using namespace velpaint;
     // velpaint's own options come before the command.
     bool help = false;
-    const char* action = nullptr;  // --version or --list-blend-modes
+    const char* action = nullptr;  // --version, --list-blend-modes or --list-effects
     int i = 1;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
         const OptionInfo* o = find_option(global_options(), argv[i]);
@@ -294,6 +302,7 @@ int main(int argc, char** argv) {
             std::printf("velpaint %s\n", VEL_GetVersion());
             return 0;
         }
+        if (std::strcmp(action, "--list-effects") == 0) return list_effects();
         return list_blend_modes();
     }
     if (!name) {

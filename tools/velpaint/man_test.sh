@@ -33,7 +33,7 @@ help_options() {
 
 # The option names a piece of the manual page mentions.
 man_options() {
-    grep -oE '(^|[^a-zA-Z0-9-])--?[a-z][a-z-]*' | sed -E 's/^[^-]*//' | sort -u
+    grep -oE '(^|[^a-zA-Z0-9-])--?[a-z][a-z0-9-]*' | sed -E 's/^[^-]*//' | sort -u
 }
 
 main_help=$("$velpaint" --help) || fail "velpaint --help exits with $?"

@@ -59,7 +59,7 @@ check() {
 
 png=$data/rgba8.png
 commands=$("$velpaint" --help | awk '/^Commands:/ { inside = 1; next } /^$/ { inside = 0 } inside { print $1 }')
-[ "$(echo $commands)" = "convert demo info resize" ] || fail "velpaint --help lists '$(echo $commands)'"
+[ "$(echo $commands)" = "convert demo effect gallery info resize" ] || fail "velpaint --help lists '$(echo $commands)'"
 
 # Help: exit 0, on stdout, no file, whatever else is on the line.
 check help 0 "" '^usage: velpaint \[OPTIONS\] COMMAND' "$velpaint" --help
