@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "process/ipl_buffers.h"
 #include "process/write_back.h"
+#include "script/fast_pixels.h"
 #include "script/lua_headers.h"
 #include "script/paint_recording.h"
 #include "script/run_context.h"
@@ -159,8 +160,9 @@ void run_filter(const RunArguments& args, const RunLimits& limits) noexcept {
         return;
     }
     luaL_openlibs(state);
-    if (!limits.system_libraries) close_system_libraries(state);
     register_library(state);
+    if (limits.fast_pixels) install_fast_pixels(state);
+    if (!limits.system_libraries) close_system_libraries(state);
     set_globals(state, args);
     if (limits.instruction_budget) {
         g_budget.remaining = limits.instruction_budget;

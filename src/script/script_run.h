@@ -25,6 +25,9 @@ struct RunLimits {
     uint64_t instruction_budget = 0;  // 0: unlimited
     size_t memory_limit = 0;          // interpreter bytes; 0: half of what the system can back
     bool system_libraries = true;
+    // The FFI pixel functions where the interpreter has them (fast_pixels.h); off runs the C
+    // functions everywhere.
+    bool fast_pixels = true;
 };
 
 // Runs the script at args.path on the processing buffers and writes the result back into
