@@ -167,6 +167,10 @@ void run_filter(const RunArguments& args, const RunLimits& limits) noexcept {
     if (limits.instruction_budget) {
         g_budget.remaining = limits.instruction_budget;
         lua_sethook(state, budget_hook, LUA_MASKCOUNT, kHookStep);
+#ifdef LUAJIT_VERSION
+        // Compiled code does not call count hooks: a budgeted run is interpreted only.
+        luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+#endif
     }
 
     if (load_script_file(state, args.path) != 0) {

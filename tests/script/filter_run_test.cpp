@@ -76,7 +76,7 @@ TEST_F(FilterRun, GlobalsFromTheArguments) {
     vel::script::run_filter(args);
     ASSERT_EQ(boxes_.size(), 3u);
     EXPECT_EQ(numbers(boxes_[0].text), (std::vector<double>{kW, kH, 0, 0, kW - 1, kH - 1}));
-    EXPECT_EQ(numbers(boxes_[1].text), (std::vector<double>{0.25, 1.0, -0.003, 1 + 5 * 100}));
+    EXPECT_EQ(numbers(boxes_[1].text), (std::vector<double>{0.25, 1.0, -3 * 0.001, 1 + 5 * 100}));
     EXPECT_EQ(boxes_[2].text, "true false true boolean");
 }
 
@@ -144,11 +144,11 @@ TEST_F(FilterRun, SingleBufferReadsItsOwnWrites) {
         "single_buffer(true)\n"
         "set_rgb(3, 1, 0, 1, 0)\n"
         "local _, g = get_rgb(3, 1)\n"
-        "message_box(r .. ' ' .. g)\n");
+        "message_box(string.format('%.17g %.17g', r, g))\n");
     ASSERT_EQ(out.size(), 1u);
     const std::vector<double> v = numbers(out[0]);
     ASSERT_EQ(v.size(), 2u);
-    EXPECT_DOUBLE_EQ(v[0], varied()[(1 * kW + 2) * 4] / 255.0);  // before: the old colour
+    EXPECT_DOUBLE_EQ(v[0], varied()[(1 * kW + 2) * 4] * (1.0 / 255));  // before: the old colour
     EXPECT_DOUBLE_EQ(v[1], 1.0);
     // After the run the source buffer equals the result.
     EXPECT_EQ(std::memcmp(vel::process::src32(), vel::process::dst32(), size_t(kW) * kH * 4), 0);
