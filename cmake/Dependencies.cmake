@@ -20,3 +20,13 @@ list(APPEND VELCORE_LINK_LIBS PkgConfig::LIBWEBP PkgConfig::LIBZIP)
 find_package(Freetype REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 list(APPEND VELCORE_LINK_LIBS Freetype::Freetype PkgConfig::FONTCONFIG)
+# The filter-script interpreter: LuaJIT 2.1 by default (the faster of the two on the
+# per-pixel scripts), PUC Lua 5.1 with -DVELCORE_LUAJIT=OFF. Both through the same C
+# interface.
+option(VELCORE_LUAJIT "Run filter scripts on LuaJIT 2.1 (OFF: PUC Lua 5.1)" ON)
+if(VELCORE_LUAJIT)
+  pkg_check_modules(VELCORE_LUA REQUIRED IMPORTED_TARGET luajit)
+else()
+  pkg_check_modules(VELCORE_LUA REQUIRED IMPORTED_TARGET lua5.1)
+endif()
+list(APPEND VELCORE_LINK_LIBS PkgConfig::VELCORE_LUA)

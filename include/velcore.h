@@ -1507,6 +1507,43 @@ VEL_API int32_t VEL_IPLImageProcess(int32_t reserved, const char* effect, int32_
                                     int32_t o5, int32_t o6, int32_t o7, int32_t o8, int32_t red,
                                     int32_t green, int32_t blue, const char* path);
 
+/* Filter scripts. A script is a Lua program that reads the RGBA32 processing buffers
+ * pixel by pixel and writes its result, which goes into the current layer through the mask
+ * and texture (docs/filter-scripts.md). Scripts may show message boxes, read the Escape
+ * key and write to the debugger output; a host can take each of these over. */
+
+/** Runs the filter script file scriptFile once on the RGBA32 processing buffers (call
+ *  VEL_IPLAllocSrcBuffer32 and VEL_IPLAllocDstBuffer32 first; nothing happens without
+ *  them). The script sees sliderVal1..6 = slider x 0.001, styleVal1..2 = style + 1 and
+ *  flagVal1..6 = (low byte of flag != 0). When the script ends without error its result is
+ *  written into the current layer through the mask and texture; a script that cannot be
+ *  loaded or raises an error shows one message box captioned "Lua Script Error" and the
+ *  final write-back is skipped. */
+VEL_API void VEL_LuaFilterRun(const char* scriptFile, int32_t slider1, int32_t slider2,
+                              int32_t slider3, int32_t slider4, int32_t slider5,
+                              int32_t slider6, int32_t style1, int32_t style2, int32_t flag1,
+                              int32_t flag2, int32_t flag3, int32_t flag4, int32_t flag5,
+                              int32_t flag6);
+
+/* A host's message box: shows text under caption with an OK button and returns when the
+ * user has dismissed it. user is the pointer given when the handler was registered. */
+typedef void (*VEL_MessageBoxHandler)(const char* text, const char* caption, void* user);
+/* A host's Escape key query: non-zero when Escape was pressed since the previous query. */
+typedef int (*VEL_EscapeKeyHandler)(void* user);
+/* A host's debugger output: receives each text a script sends there. */
+typedef void (*VEL_DebugOutputHandler)(const char* text, void* user);
+
+/** Registers the host's message box for script errors and for message_box in scripts;
+ *  null restores the default (caption and text written to standard error). */
+VEL_API void VEL_SetMessageBoxHandler(VEL_MessageBoxHandler handler, void* user);
+/** Registers the host's Escape key query for is_escape in scripts (a host stops a script
+ *  that polls it this way); null restores the default (the X11 key state when a display
+ *  can be opened, otherwise never pressed). */
+VEL_API void VEL_SetEscapeKeyHandler(VEL_EscapeKeyHandler handler, void* user);
+/** Registers the host's debugger output for output_debug_string in scripts; null restores
+ *  the default (standard error). */
+VEL_API void VEL_SetDebugOutputHandler(VEL_DebugOutputHandler handler, void* user);
+
 #ifdef __cplusplus
 }
 #endif

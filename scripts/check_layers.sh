@@ -24,7 +24,7 @@ declare -A allowed=(
     [mask]="compose process"
     [files]="compose process"
     [effects]="compose process mask"
-    [script]="compose process mask effects"
+    [script]="brush compose process mask effects"
 )
 subsystems=(brush compose history process mask files effects script)
 base=(engine imaging platform)

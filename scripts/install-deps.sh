@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
   liblua5.1-0-dev libfreetype-dev libfontconfig-dev
+  # the filter-script interpreters (LuaJIT by default, PUC Lua 5.1 as a build option)
+  libluajit-5.1-dev
   libevdev-dev
   # WebP pictures and the OpenRaster (zip) container of the files subsystem
   libwebp-dev libzip-dev

@@ -134,6 +134,7 @@ def generate(exports, contracts):
         scalars = []   # (name, ctype, kind)
         buffers = []   # (name, ctype, kind, ops)
         strings = []   # (name, kind)
+        handlers = []  # (name, ctype)
         pitch_params = set()
         for i, (ctype, pname) in enumerate(params):
             rule = rules.get(pname)
@@ -183,6 +184,10 @@ def generate(exports, contracts):
                 continue
             if ctype in ("float", "double"):
                 scalars.append((pname, ctype, "float"))
+                continue
+            if ctype.startswith("VEL_") and ctype.endswith("Handler"):
+                # A host callback: the fuzzer passes none, which restores the default.
+                handlers.append((pname, ctype))
                 continue
             if ctype not in ("int32_t", "uint32_t"):
                 raise GenError(f"{name}: no rule for parameter type '{ctype} {pname}'")
@@ -265,6 +270,8 @@ def generate(exports, contracts):
             body.append(f"    fz.maybe_alias({dst}, {src});")
         for pname, kind in strings:
             body.append(f"    const char* {pname} = fz.string_{kind}();")
+        for pname, ctype in handlers:
+            body.append(f"    {ctype} {pname} = nullptr;")
         args = ", ".join(p for _, p in params)
         call = f"{name}({args})"
         if ret == "void":

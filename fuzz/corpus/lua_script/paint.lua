@@ -1,0 +1,8 @@
+paint_open(42)
+paint_brush_color(1, 0.5, 0)
+paint_stroke_start(1, 2)
+paint_stroke_pos(3.5, 4, 0.7)
+paint_stroke_stop()
+paint_set_color_banks("b", 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1)
+paint_filter("Blur", 1, 2, 3)
+paint_close()
