@@ -46,8 +46,8 @@ protected:
     // Decoded frame `n` as packed RGB.
     static std::vector<uint8_t> decode(const std::string& movie, int n) {
         const CommandResult r =
-            run("ffmpeg -v error -i " + quoted(movie) + " -vf select=eq(n\\," +
-                std::to_string(n) + ") -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+            run("ffmpeg -v error -i " + quoted(movie) + " -vf 'select=eq(n\\," +
+                std::to_string(n) + ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
         EXPECT_TRUE(r.ok);
         return {r.out.begin(), r.out.end()};
     }
@@ -186,8 +186,8 @@ TEST(AviWriter, LongMoviesContinueInFurtherSegments) {
                                     "stream=nb_read_frames -of csv=p=0 " + quoted(movie));
     EXPECT_EQ(count.out, std::to_string(frames) + "\n");
     const CommandResult last = run("ffmpeg -v error -i " + quoted(movie) +
-                                   " -vf select=eq(n\\," + std::to_string(frames - 1) +
-                                   ") -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+                                   " -vf 'select=eq(n\\," + std::to_string(frames - 1) +
+                                   ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
     ASSERT_EQ(last.out.size(), frame.size());
     EXPECT_EQ(uint8_t(last.out[0]), uint8_t((frames - 1) * 4));
 }

@@ -16,19 +16,17 @@ using namespace devices_test;
 
 namespace {
 
+// The scanner library reads its configuration directory once per process, so every test
+// of this process shares one directory and rewrites the files in it.
+const TempDir& config_dir() {
+    static const TempDir dir;
+    return dir;
+}
+
 class ScannerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("SANE_CONFIG_DIR");
-        had_old_ = old != nullptr;
-        if (old) old_ = old;
-        setenv("SANE_CONFIG_DIR", dir_.path("").c_str(), 1);
-    }
+    void SetUp() override { setenv("SANE_CONFIG_DIR", dir_.path("").c_str(), 1); }
     void TearDown() override {
-        if (had_old_)
-            setenv("SANE_CONFIG_DIR", old_.c_str(), 1);
-        else
-            unsetenv("SANE_CONFIG_DIR");
         VEL_DeleteNewRGBA();
         reset_subsystems();
     }
@@ -67,9 +65,7 @@ protected:
         EXPECT_EQ(opaque, size_t(want.width) * size_t(want.height));
     }
 
-    TempDir dir_;
-    bool had_old_ = false;
-    std::string old_;
+    const TempDir& dir_ = config_dir();
 };
 
 TEST_F(ScannerTest, AcquiresWhatTheLibrarysOwnScannerProgramReads) {

@@ -50,6 +50,7 @@ PdfDocument::PdfDocument() {
         HPDF_Free(doc);
         doc = nullptr;
     }
+    if (doc) HPDF_SetInfoAttr(doc, HPDF_INFO_PRODUCER, "velcore");
     doc_ = doc;
 }
 
