@@ -2,7 +2,6 @@
 // (BMP read, conversion, AVI write; uncompressed and Motion-JPEG), and scanner frames
 // assembled into RGBA. Figures are megapixels per second.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -42,7 +41,11 @@ void BM_MovieFrameFromBitmap(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate);
     std::system(("rm -rf '" + dir + "'").c_str());
 }
-BENCHMARK(BM_MovieFrameFromBitmap)->Arg(0)->Arg(1)->ArgNames({"codec"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MovieFrameFromBitmap)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"codec"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ScanAssembly(benchmark::State& state) {
     const int depth = int(state.range(0));

@@ -17,7 +17,7 @@ struct MovieState {
     std::unique_ptr<platform::AviWriter> writer;
     int32_t number = 0;  // the current writer's number
     int32_t last_number = 0;
-    int32_t width = 0, height = 0;  // fixed by the first frame
+    int32_t width = 0, height = 0;                // fixed by the first frame
     MovieCodec codec = MovieCodec::Uncompressed;  // of the open writer, fixed at its first frame
     MovieCodec next_codec = MovieCodec::Uncompressed;
     int32_t quality = 90;
@@ -29,7 +29,9 @@ MovieState& state() {
     return s;
 }
 
-size_t dib_row_bytes(int width) { return (size_t(width) * 3 + 3) & ~size_t{3}; }
+size_t dib_row_bytes(int width) {
+    return (size_t(width) * 3 + 3) & ~size_t{3};
+}
 
 void put_le32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -41,8 +43,8 @@ std::vector<uint8_t> info_header(int width, int height, MovieCodec codec) {
     put_le32(&h[0], 40);
     put_le32(&h[4], uint32_t(width));
     put_le32(&h[8], uint32_t(height));  // positive: rows bottom-up
-    h[12] = 1;                           // planes
-    h[14] = 24;                          // bits per pixel
+    h[12] = 1;                          // planes
+    h[14] = 24;                         // bits per pixel
     const bool jpeg = codec == MovieCodec::MotionJpeg;
     put_le32(&h[16], jpeg ? 0x47504A4Du /* "MJPG" */ : 0u);
     put_le32(&h[20], uint32_t(dib_row_bytes(width) * size_t(height)));
@@ -130,9 +132,13 @@ void close_movie() {
     s.frame = {};
 }
 
-bool movie_open() { return state().writer != nullptr; }
+bool movie_open() {
+    return state().writer != nullptr;
+}
 
-int32_t movie_frames() { return state().writer ? state().writer->frames() : 0; }
+int32_t movie_frames() {
+    return state().writer ? state().writer->frames() : 0;
+}
 
 void reset_movie() {
     close_movie();

@@ -71,8 +71,12 @@ int32_t pdf_make(const char* path, bool slideshow) {
     return written ? reset_result : 0;
 }
 
-int32_t pdf_listed() { return int32_t(listed().size()); }
+int32_t pdf_listed() {
+    return int32_t(listed().size());
+}
 
-void reset_pdf() { listed().clear(); }
+void reset_pdf() {
+    listed().clear();
+}
 
 }  // namespace vel::devices

@@ -8,11 +8,17 @@
 
 namespace vel::devices {
 
-bool scanner_available() { return platform::scanner_available(); }
+bool scanner_available() {
+    return platform::scanner_available();
+}
 
-bool select_scanner() { return platform::scanner_select(); }
+bool select_scanner() {
+    return platform::scanner_select();
+}
 
-void set_scan_device(const char* name) { platform::set_scan_device(name); }
+void set_scan_device(const char* name) {
+    platform::set_scan_device(name);
+}
 
 bool acquire_into_new_rgba() {
     std::vector<uint8_t> rgba;
@@ -25,6 +31,8 @@ bool acquire_into_new_rgba() {
     });
 }
 
-void reset_scanner() { platform::reset_scanner(); }
+void reset_scanner() {
+    platform::reset_scanner();
+}
 
 }  // namespace vel::devices

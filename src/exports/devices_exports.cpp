@@ -58,8 +58,7 @@ int32_t VEL_WriteAVI(const char* fileName) {
             return 0;
         }
         const int32_t loaded = devices::write_movie_frame(fileName);
-        if (!loaded)
-            frame::refuse("bitmap %s cannot be loaded", fileName ? fileName : "(no path)");
+        if (!loaded) frame::refuse("bitmap %s cannot be loaded", fileName ? fileName : "(no path)");
         return loaded;
     });
 }

@@ -21,13 +21,13 @@ namespace vel::platform {
 namespace {
 
 constexpr uint32_t fourcc(const char (&s)[5]) {
-    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 |
-           uint32_t(uint8_t(s[2])) << 16 | uint32_t(uint8_t(s[3])) << 24;
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
 }
 
-constexpr uint32_t kSuperIndexEntries = 256;                        // 256 segments of 1 GiB
+constexpr uint32_t kSuperIndexEntries = 256;                         // 256 segments of 1 GiB
 constexpr uint32_t kSuperIndexBytes = 24 + 16 * kSuperIndexEntries;  // 'indx' data
-constexpr uint32_t kOdmlBytes = 4 + 8 + 248;                          // 'odml' + dmlh chunk
+constexpr uint32_t kOdmlBytes = 4 + 8 + 248;                         // 'odml' + dmlh chunk
 constexpr uint32_t kAvifHasIndex = 0x10;
 constexpr uint32_t kKeyFrame = 0x10;
 
@@ -57,7 +57,9 @@ void le32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-AviWriter::~AviWriter() { close(); }
+AviWriter::~AviWriter() {
+    close();
+}
 
 bool AviWriter::open(const char* path, int32_t period_ms) {
     if (file_ || !path || !*path || period_ms <= 0) return false;
@@ -114,8 +116,7 @@ bool AviWriter::write_headers() {
     const bool stream = has_format_;
     const uint32_t strf_size = stream ? uint32_t(format_.format.size()) : 0;
     const uint32_t strf_padded = strf_size + (strf_size & 1);
-    const uint32_t strl_size =
-        4 + (8 + 56) + (8 + strf_padded) + (8 + kSuperIndexBytes);
+    const uint32_t strl_size = 4 + (8 + 56) + (8 + strf_padded) + (8 + kSuperIndexBytes);
     const uint32_t hdrl_size = 4 + (8 + 56) + (stream ? 8 + strl_size : 0) + (8 + kOdmlBytes);
 
     h.u32(fourcc("RIFF"));
@@ -129,8 +130,8 @@ bool AviWriter::write_headers() {
     h.u32(56);
     avih_offset_ = h.size();
     h.u32(uint32_t(period_) * 1000u);  // microseconds per frame
-    h.u32(0);                           // maximum bytes per second (set on close)
-    h.u32(0);                           // padding granularity
+    h.u32(0);                          // maximum bytes per second (set on close)
+    h.u32(0);                          // padding granularity
     h.u32(kAvifHasIndex);
     h.u32(0);  // frames in the first segment (set on close)
     h.u32(0);  // initial frames
@@ -149,10 +150,10 @@ bool AviWriter::write_headers() {
         strh_offset_ = h.size();
         h.u32(fourcc("vids"));
         h.u32(format_.handler);
-        h.u32(0);  // flags
-        h.u16(0);  // priority
-        h.u16(0);  // language
-        h.u32(0);  // initial frames
+        h.u32(0);                  // flags
+        h.u16(0);                  // priority
+        h.u16(0);                  // language
+        h.u32(0);                  // initial frames
         h.u32(uint32_t(period_));  // scale: with rate 1000, 1000 / period frames a second
         h.u32(1000);               // rate
         h.u32(0);                  // start
@@ -253,8 +254,8 @@ bool AviWriter::write_frame(const uint8_t* data, size_t n) {
     const uint64_t chunk = 8 + n + (n & 1);
     const uint64_t count = segment_entries_.size() + 1;
     // What the segment would hold with this frame and its index entries.
-    const uint64_t projected = pos_ + chunk - riff_offset_ + 32 + 8 * count +
-                               (segments_.empty() ? 8 + 16 * count : 0);
+    const uint64_t projected =
+        pos_ + chunk - riff_offset_ + 32 + 8 * count + (segments_.empty() ? 8 + 16 * count : 0);
     if (projected > segment_limit_ && !segment_entries_.empty()) {
         if (segments_.size() + 2 > kSuperIndexEntries) {
             failed_ = true;

@@ -19,8 +19,8 @@ namespace vel::platform {
 struct AviVideoFormat {
     int32_t width = 0;
     int32_t height = 0;
-    uint32_t handler = 0;        // four-character code of the codec; 0 for bitmaps
-    bool compressed = false;     // frames go to "00dc" chunks instead of "00db"
+    uint32_t handler = 0;     // four-character code of the codec; 0 for bitmaps
+    bool compressed = false;  // frames go to "00dc" chunks instead of "00db"
     uint32_t suggested_buffer = 0;
     std::vector<uint8_t> format;
 };

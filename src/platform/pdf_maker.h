@@ -34,7 +34,7 @@ struct PdfPageStyle {
     int32_t border_left = 0, border_top = 0, border_right = 0, border_bottom = 0;  // pixels
     uint8_t border_rgb[3] = {255, 255, 255};
     bool slide = false;
-    int32_t transition = 0;          // a PdfTransition value
+    int32_t transition = 0;  // a PdfTransition value
     double transition_seconds = 1.0;
     double display_seconds = 4.0;
 };

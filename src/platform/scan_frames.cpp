@@ -10,16 +10,22 @@ namespace vel::platform {
 
 namespace {
 
-int channels_of(ScanFrameKind kind) { return kind == ScanFrameKind::Rgb ? 3 : 1; }
+int channels_of(ScanFrameKind kind) {
+    return kind == ScanFrameKind::Rgb ? 3 : 1;
+}
 
 // Bit of each colour a frame kind delivers.
 unsigned colour_bits(ScanFrameKind kind) {
     switch (kind) {
         case ScanFrameKind::Gray:
-        case ScanFrameKind::Rgb: return 7u;
-        case ScanFrameKind::Red: return 1u;
-        case ScanFrameKind::Green: return 2u;
-        case ScanFrameKind::Blue: return 4u;
+        case ScanFrameKind::Rgb:
+            return 7u;
+        case ScanFrameKind::Red:
+            return 1u;
+        case ScanFrameKind::Green:
+            return 2u;
+        case ScanFrameKind::Blue:
+            return 4u;
     }
     return 0u;
 }

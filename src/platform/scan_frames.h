@@ -55,11 +55,11 @@ private:
     bool ended_last_ = false;
     unsigned channels_done_ = 0;  // bit 0 red, 1 green, 2 blue
     int width_ = 0;
-    int height_ = 0;              // rows known so far; fixed after the first frame
+    int height_ = 0;  // rows known so far; fixed after the first frame
     bool height_known_ = false;
     ScanFrameParameters frame_{};
     int rows_in_frame_ = 0;
-    std::vector<uint8_t> row_;    // bytes of the row being received
+    std::vector<uint8_t> row_;  // bytes of the row being received
     size_t row_fill_ = 0;
     std::vector<uint8_t> rgba_;
 };

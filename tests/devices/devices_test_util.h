@@ -88,6 +88,8 @@ inline vel::imaging::Picture pattern(int w, int h, int seed) {
     return p;
 }
 
-inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
+inline std::string quoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 }  // namespace devices_test

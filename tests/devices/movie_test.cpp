@@ -1,5 +1,7 @@
 // Movie export, checked with ffprobe and ffmpeg: the stream's rate, frame count and size,
 // and the pixels of decoded frames against the bitmaps written.
+#include "devices/movie.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "devices/movie.h"
 #include "devices_test_util.h"
 #include "platform/avi_writer.h"
 #include "subsystem_reset.h"
@@ -35,9 +36,10 @@ protected:
     }
     // ffprobe's value of one stream entry, counting the frames by decoding them.
     static std::string probe(const std::string& movie, const std::string& entry) {
-        const CommandResult r = run("ffprobe -v error -count_frames -select_streams v:0 "
-                                    "-show_entries stream=" + entry +
-                                    " -of default=noprint_wrappers=1:nokey=1 " + quoted(movie));
+        const CommandResult r =
+            run("ffprobe -v error -count_frames -select_streams v:0 "
+                "-show_entries stream=" +
+                entry + " -of default=noprint_wrappers=1:nokey=1 " + quoted(movie));
         EXPECT_TRUE(r.ok) << "ffprobe failed on " << movie;
         std::string s = r.out;
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -46,8 +48,8 @@ protected:
     // Decoded frame `n` as packed RGB.
     static std::vector<uint8_t> decode(const std::string& movie, int n) {
         const CommandResult r =
-            run("ffmpeg -v error -i " + quoted(movie) + " -vf 'select=eq(n\\," +
-                std::to_string(n) + ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+            run("ffmpeg -v error -i " + quoted(movie) + " -vf 'select=eq(n\\," + std::to_string(n) +
+                ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
         EXPECT_TRUE(r.ok);
         return {r.out.begin(), r.out.end()};
     }
@@ -182,12 +184,14 @@ TEST(AviWriter, LongMoviesContinueInFurtherSegments) {
     const std::string bytes = run("cat " + quoted(movie)).out;
     EXPECT_NE(bytes.find("AVIX"), std::string::npos);
     EXPECT_NE(bytes.find("indx"), std::string::npos);
-    const CommandResult count = run("ffprobe -v error -count_frames -show_entries "
-                                    "stream=nb_read_frames -of csv=p=0 " + quoted(movie));
+    const CommandResult count =
+        run("ffprobe -v error -count_frames -show_entries "
+            "stream=nb_read_frames -of csv=p=0 " +
+            quoted(movie));
     EXPECT_EQ(count.out, std::to_string(frames) + "\n");
-    const CommandResult last = run("ffmpeg -v error -i " + quoted(movie) +
-                                   " -vf 'select=eq(n\\," + std::to_string(frames - 1) +
-                                   ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    const CommandResult last =
+        run("ffmpeg -v error -i " + quoted(movie) + " -vf 'select=eq(n\\," +
+            std::to_string(frames - 1) + ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
     ASSERT_EQ(last.out.size(), frame.size());
     EXPECT_EQ(uint8_t(last.out[0]), uint8_t((frames - 1) * 4));
 }
@@ -202,7 +206,8 @@ TEST(AviWriter, AFullDiskFailsTheWriterWithoutHarm) {
     f.format.assign(40, 0);
     writer.set_format(f);
     std::vector<uint8_t> frame(64 * 64 * 3, 7);
-    for (int i = 0; i < 100 && !writer.failed(); ++i) writer.write_frame(frame.data(), frame.size());
+    for (int i = 0; i < 100 && !writer.failed(); ++i)
+        writer.write_frame(frame.data(), frame.size());
     EXPECT_TRUE(writer.failed());
     EXPECT_FALSE(writer.write_frame(frame.data(), frame.size()));
     writer.close();

@@ -44,7 +44,8 @@ protected:
     Pnm extract_image(const std::string& pdf, int page) {
         const std::string out = dir_.path("image" + std::to_string(page));
         const std::string n = std::to_string(page);
-        EXPECT_TRUE(run("pdfimages -f " + n + " -l " + n + " " + quoted(pdf) + " " + quoted(out)).ok);
+        EXPECT_TRUE(
+            run("pdfimages -f " + n + " -l " + n + " " + quoted(pdf) + " " + quoted(out)).ok);
         Pnm pnm;
         EXPECT_TRUE(parse_pnm(run("cat " + quoted(out + "-000.ppm")).out, pnm));
         return pnm;
@@ -57,7 +58,8 @@ TEST_F(PdfTest, ThreePicturesMakeThreeBorderedPagesAndTheSourcesGo) {
         int w, h;
         FileType type;
         const char* ext;
-    } pics[] = {{24, 16, FileType::Png, ".png"}, {40, 12, FileType::Bmp, ".bmp"},
+    } pics[] = {{24, 16, FileType::Png, ".png"},
+                {40, 12, FileType::Bmp, ".bmp"},
                 {8, 32, FileType::Tiff, ".tif"}};
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
@@ -101,7 +103,8 @@ TEST_F(PdfTest, ThreePicturesMakeThreeBorderedPagesAndTheSourcesGo) {
                     int lo = 255, hi = 0;
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx) {
-                            const int v = src.pixels[(size_t(sy + dy) * pics[i].w + sx + dx) * 3 + c];
+                            const int v =
+                                src.pixels[(size_t(sy + dy) * pics[i].w + sx + dx) * 3 + c];
                             lo = std::min(lo, v);
                             hi = std::max(hi, v);
                         }
@@ -144,11 +147,13 @@ TEST_F(PdfTest, PictureGoneBeforeTheMakeIsLeftOut) {
     std::remove(a.c_str());
     const std::string pdf = dir_.path("one.pdf");
     EXPECT_EQ(VEL_I2PDF_MakePDF(pdf.c_str()), 1);
-    EXPECT_NE(run("pdfinfo " + quoted(pdf) + " | tr -s ' '").out.find("Pages: 1"), std::string::npos);
+    EXPECT_NE(run("pdfinfo " + quoted(pdf) + " | tr -s ' '").out.find("Pages: 1"),
+              std::string::npos);
 }
 
 TEST_F(PdfTest, SlideShowPagesCarryTransitionsAndOpenFullScreen) {
-    for (int i = 0; i < 2; ++i) VEL_I2PDF_AddImage(picture(16, 16, i, FileType::Png, ".png").c_str());
+    for (int i = 0; i < 2; ++i)
+        VEL_I2PDF_AddImage(picture(16, 16, i, FileType::Png, ".png").c_str());
     const std::string pdf = dir_.path("slides.pdf");
     EXPECT_EQ(VEL_I2PDF_MakePDFSlideshow(pdf.c_str()), 1);
     const CommandResult info = run("pdfinfo " + quoted(pdf) + " | tr -s ' '");

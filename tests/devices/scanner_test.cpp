@@ -40,8 +40,8 @@ protected:
     }
     // The device's picture as the command-line program scans it.
     Pnm reference_scan(const std::string& device) {
-        const CommandResult r = run("SANE_CONFIG_DIR=" + quoted(dir_.path("")) +
-                                    " scanimage -d " + device + " --format=pnm 2>/dev/null");
+        const CommandResult r = run("SANE_CONFIG_DIR=" + quoted(dir_.path("")) + " scanimage -d " +
+                                    device + " --format=pnm 2>/dev/null");
         Pnm pnm;
         EXPECT_TRUE(r.ok) << "scanimage failed";
         EXPECT_TRUE(parse_pnm(r.out, pnm)) << "scanimage gave no picture";
@@ -58,7 +58,8 @@ protected:
         VEL_GetNewRGBA32(got.data());
         size_t mismatches = 0, opaque = 0;
         for (size_t p = 0; p < size_t(want.width) * size_t(want.height); ++p) {
-            for (int c = 0; c < 3; ++c) mismatches += got[p * 4 + size_t(c)] != want.rgb[p * 3 + size_t(c)];
+            for (int c = 0; c < 3; ++c)
+                mismatches += got[p * 4 + size_t(c)] != want.rgb[p * 3 + size_t(c)];
             opaque += got[p * 4 + 3] == 255;
         }
         EXPECT_EQ(mismatches, 0u);
@@ -77,10 +78,12 @@ TEST_F(ScannerTest, AcquiresWhatTheLibrarysOwnScannerProgramReads) {
         {"colour pattern", "mode Color\ndepth 8\ntest-picture \"Color pattern\"\n"},
         {"grey grid", "mode Gray\ndepth 8\ntest-picture \"Grid\"\n"},
         {"16-bit colour", "mode Color\ndepth 16\ntest-picture \"Color pattern\"\n"},
-        {"three passes", "mode Color\nthree-pass true\nthree-pass-order GBR\n"
-                         "test-picture \"Color pattern\"\n"},
-        {"hand scanner (unknown height)", "mode Color\nhand-scanner true\n"
-                                          "test-picture \"Color pattern\"\n"},
+        {"three passes",
+         "mode Color\nthree-pass true\nthree-pass-order GBR\n"
+         "test-picture \"Color pattern\"\n"},
+        {"hand scanner (unknown height)",
+         "mode Color\nhand-scanner true\n"
+         "test-picture \"Color pattern\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +121,8 @@ TEST_F(ScannerTest, ScanFailingMidwayLeavesTheNewBufferAlone) {
     const int w = VEL_GetNewRGBAWidth(), h = VEL_GetNewRGBAHeight();
     std::vector<uint8_t> before(size_t(w) * size_t(h) * 4), after(before.size());
     VEL_GetNewRGBA32(before.data());
-    for (const char* code : {"SANE_STATUS_CANCELLED", "SANE_STATUS_IO_ERROR", "SANE_STATUS_JAMMED"}) {
+    for (const char* code :
+         {"SANE_STATUS_CANCELLED", "SANE_STATUS_IO_ERROR", "SANE_STATUS_JAMMED"}) {
         configure(true, std::string("mode Gray\nbr_x 20.0\nread-status-code \"") + code + "\"\n");
         EXPECT_EQ(VEL_TwainAcquire(), 0) << code;
         ASSERT_EQ(VEL_GetNewRGBAWidth(), w) << code;

@@ -1,13 +1,13 @@
 // Scanner frame assembly: frames built from a known picture in every layout a scanner
 // may send, fed in chunks of awkward sizes, must give that picture back; frames that do
 // not add up must give nothing.
+#include "platform/scan_frames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "platform/scan_frames.h"
 
 using vel::platform::ScanAssembler;
 using vel::platform::ScanFrameKind;
@@ -18,7 +18,9 @@ namespace {
 constexpr int W = 5, H = 3;
 
 // The expected RGB of pixel (x, y).
-uint8_t value(int x, int y, int c) { return uint8_t(x * 50 + y * 17 + c * 71); }
+uint8_t value(int x, int y, int c) {
+    return uint8_t(x * 50 + y * 17 + c * 71);
+}
 
 // The bytes of one frame of `kind` and `depth`, rows padded by `pad` bytes.
 std::vector<uint8_t> frame_bytes(ScanFrameKind kind, int depth, int pad, bool grey_values) {
@@ -28,7 +30,7 @@ std::vector<uint8_t> frame_bytes(ScanFrameKind kind, int depth, int pad, bool gr
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
             for (int c = 0; c < ch; ++c) {
-                const int colour = kind == ScanFrameKind::Rgb ? c
+                const int colour = kind == ScanFrameKind::Rgb    ? c
                                    : kind == ScanFrameKind::Gray ? 0
                                                                  : int(kind) - 2;
                 const uint8_t v = grey_values ? value(x, y, 0) : value(x, y, colour);
@@ -79,8 +81,8 @@ TEST_P(ScanLayouts, GiveThePictureBackWithOpaqueAlpha) {
     const bool grey = l.frames[0] == ScanFrameKind::Gray;
     for (size_t f = 0; f < l.frames.size(); ++f) {
         const bool last = f + 1 == l.frames.size();
-        ASSERT_TRUE(a.begin_frame(params(l.frames[f], l.depth, l.pad, last,
-                                         l.unknown_lines ? -1 : H)));
+        ASSERT_TRUE(
+            a.begin_frame(params(l.frames[f], l.depth, l.pad, last, l.unknown_lines ? -1 : H)));
         ASSERT_TRUE(feed_all(a, frame_bytes(l.frames[f], l.depth, l.pad, grey), l.chunk));
         ASSERT_TRUE(a.end_frame());
     }
@@ -100,18 +102,29 @@ TEST_P(ScanLayouts, GiveThePictureBackWithOpaqueAlpha) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, ScanLayouts,
-    ::testing::Values(
-        Layout{"grey8", {ScanFrameKind::Gray}, 8, 0, false, 1},
-        Layout{"grey16_padded", {ScanFrameKind::Gray}, 16, 3, false, 7},
-        Layout{"rgb8", {ScanFrameKind::Rgb}, 8, 0, false, 4096},
-        Layout{"rgb16_padded_chunks_of_5", {ScanFrameKind::Rgb}, 16, 1, false, 5},
-        Layout{"rgb8_unknown_lines", {ScanFrameKind::Rgb}, 8, 2, true, 3},
-        Layout{"three_frames_rgb", {ScanFrameKind::Red, ScanFrameKind::Green, ScanFrameKind::Blue},
-               8, 0, false, 2},
-        Layout{"three_frames_bgr_16", {ScanFrameKind::Blue, ScanFrameKind::Green, ScanFrameKind::Red},
-               16, 0, false, 9},
-        Layout{"three_frames_unknown_lines",
-               {ScanFrameKind::Green, ScanFrameKind::Red, ScanFrameKind::Blue}, 8, 1, true, 11}),
+    ::testing::Values(Layout{"grey8", {ScanFrameKind::Gray}, 8, 0, false, 1},
+                      Layout{"grey16_padded", {ScanFrameKind::Gray}, 16, 3, false, 7},
+                      Layout{"rgb8", {ScanFrameKind::Rgb}, 8, 0, false, 4096},
+                      Layout{"rgb16_padded_chunks_of_5", {ScanFrameKind::Rgb}, 16, 1, false, 5},
+                      Layout{"rgb8_unknown_lines", {ScanFrameKind::Rgb}, 8, 2, true, 3},
+                      Layout{"three_frames_rgb",
+                             {ScanFrameKind::Red, ScanFrameKind::Green, ScanFrameKind::Blue},
+                             8,
+                             0,
+                             false,
+                             2},
+                      Layout{"three_frames_bgr_16",
+                             {ScanFrameKind::Blue, ScanFrameKind::Green, ScanFrameKind::Red},
+                             16,
+                             0,
+                             false,
+                             9},
+                      Layout{"three_frames_unknown_lines",
+                             {ScanFrameKind::Green, ScanFrameKind::Red, ScanFrameKind::Blue},
+                             8,
+                             1,
+                             true,
+                             11}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScanAssembler, OneBitGreyIsBlackWhereSetAndOneBitColourIsFullWhereSet) {

@@ -15,7 +15,9 @@ namespace {
 // results are what the code below acts on, so the handler only has to return.
 void ignore_error(HPDF_STATUS, HPDF_STATUS, void*) {}
 
-HPDF_Doc doc_of(void* p) { return static_cast<HPDF_Doc>(p); }
+HPDF_Doc doc_of(void* p) {
+    return static_cast<HPDF_Doc>(p);
+}
 
 HPDF_TransitionStyle transition_style(int32_t t) {
     static constexpr HPDF_TransitionStyle kStyles[] = {
