@@ -3,7 +3,8 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
-FUZZERS := picture dib rle layer_compressed effect_script tablet openraster webp text lua_script
+FUZZERS := picture dib rle layer_compressed effect_script tablet openraster webp text \
+	lua_script scan_frames movie_bitmap
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 

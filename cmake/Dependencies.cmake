@@ -30,3 +30,10 @@ else()
   pkg_check_modules(VELCORE_LUA REQUIRED IMPORTED_TARGET lua5.1)
 endif()
 list(APPEND VELCORE_LINK_LIBS PkgConfig::VELCORE_LUA)
+
+# Scanner acquisition (SANE) and PDF export (libharu) of the devices subsystem.
+pkg_check_modules(SANE REQUIRED IMPORTED_TARGET sane-backends)
+find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
+find_library(HPDF_LIBRARY NAMES hpdf REQUIRED)
+include_directories(${HPDF_INCLUDE_DIR})
+list(APPEND VELCORE_LINK_LIBS PkgConfig::SANE ${HPDF_LIBRARY})

@@ -1544,6 +1544,46 @@ VEL_API void VEL_SetEscapeKeyHandler(VEL_EscapeKeyHandler handler, void* user);
  *  the default (standard error). */
 VEL_API void VEL_SetDebugOutputHandler(VEL_DebugOutputHandler handler, void* user);
 
+/* ---- Scanner, movie and PDF export ------------------------------------------------------ */
+/** 1 when the scanner library starts and lists at least one device, else 0. */
+VEL_API uint8_t VEL_IsTwain(void);
+/** Selects the scanner device named with VEL_SetScanDevice, or the first one listed (there is
+ *  no selection dialog). 1 when that device is present, 0 (nothing shown) when not. */
+VEL_API uint8_t VEL_TwainSelectSource(void);
+/** Names the scanner device that VEL_TwainSelectSource and VEL_TwainAcquire use (a device
+ *  name as the scanner library lists it, e.g. "test:0"); null or "" means the first one. */
+VEL_API void VEL_SetScanDevice(const char* deviceName);
+/** Scans one picture from the selected device into the new RGBA buffer with alpha 255.
+ *  1 when the picture is there; 0 (buffer as it was) without a device or when the scan is
+ *  cancelled or fails. A fault records "TwainAcquire Excpt". */
+VEL_API uint8_t VEL_TwainAcquire(void);
+/** Creates an AVI movie file for frames of period milliseconds each (frame rate 1000 /
+ *  period). Any open movie is finished and closed first. Result: the movie writer's number
+ *  (never 0), or 0 when the file cannot be created or period is not positive. */
+VEL_API int32_t VEL_CreateAVI(const char* fileName, int32_t period);
+/** Appends the BMP file fileName as one key frame. The first frame fixes the movie's size
+ *  and codec; a bitmap of another size is skipped. Result: 1 when the bitmap loaded (whether
+ *  or not a frame was written), 0 without a movie or for a file that is not a readable BMP. */
+VEL_API int32_t VEL_WriteAVI(const char* fileName);
+/** Finishes the movie (index, sizes) and closes it; frames written before any failure
+ *  stay playable. Does nothing without a movie. Result: 0. */
+VEL_API int32_t VEL_CloseAVI(void);
+/** Chooses the codec of movies whose first frame is still to come: 0 uncompressed 24-bit
+ *  bitmaps (the default), 1 Motion-JPEG at quality 1..100. Result: 1, or 0 (nothing changed)
+ *  for another codec or quality. */
+VEL_API int32_t VEL_SetMovieCodec(int32_t codec, int32_t quality);
+/** Empties the list of pictures for the next PDF. Result: 1. */
+VEL_API int32_t VEL_I2PDF_Reset(void);
+/** Adds a picture file to the next PDF. Result: 1 when it is a readable picture, else 0. */
+VEL_API int32_t VEL_I2PDF_AddImage(const char* fileName);
+/** Makes the PDF fileName: one page per listed picture, the picture at 96 dots per inch
+ *  inside a border of 20 pixels in grey (196, 196, 196); deletes the pictures that went into
+ *  it and empties the list. Result: 1 when the document was written; 0 when there was no
+ *  readable picture or the file cannot be written (no file left, no picture deleted). */
+VEL_API int32_t VEL_I2PDF_MakePDF(const char* fileName);
+/** The same as a full-screen slide show: box-in transitions of 1 second, 4 seconds a page. */
+VEL_API int32_t VEL_I2PDF_MakePDFSlideshow(const char* fileName);
+
 #ifdef __cplusplus
 }
 #endif

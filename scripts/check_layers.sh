@@ -25,8 +25,9 @@ declare -A allowed=(
     [files]="compose process"
     [effects]="compose process mask"
     [script]="brush compose process mask effects"
+    [devices]="files"
 )
-subsystems=(brush compose history process mask files effects script)
+subsystems=(brush compose history process mask files effects script devices)
 base=(engine imaging platform)
 status=0
 

@@ -18,6 +18,9 @@ packages=(
   fonts-dejavu-core
   # independent checkers that the picture file tests run on files written here
   pngcheck libtiff-tools gifsicle imagemagick
+  # scanners (SANE, its test backend) and PDF export; ffprobe, pdfinfo/pdftoppm and
+  # scanimage check their results in the tests
+  libsane-dev libsane1 libhpdf-dev ffmpeg poppler-utils sane-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 
 #include "brush/tool_settings.h"
 #include "compose/view_state.h"
+#include "devices/devices_reset.h"
 #include "engine/page_ops.h"
 #include "files/new_rgba.h"
 #include "engine/workers.h"
@@ -22,4 +23,5 @@ inline void reset_subsystems() {
     vel::files::reset();
     vel::process::reset_drawing();
     vel::workers::set_count(0);
+    vel::devices::reset();
 }

@@ -22,6 +22,7 @@ enum class Family : uint8_t {
     Process,
     Files,
     Drawing,
+    Devices,
 };
 
 constexpr int kErrorDetailSize = 512;

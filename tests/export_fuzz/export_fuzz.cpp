@@ -468,6 +468,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = tmpl;
+    // The scanner exports see SANE's test backend only: the system's configuration would
+    // probe every bus for seconds on each call.
+    std::ofstream(dir + "/dll.conf") << "test\n";
+    std::ofstream(dir + "/test.conf") << "number_of_devices 1\nresolution 10\nbr_x 20.0\nbr_y 20.0\n";
+    setenv("SANE_CONFIG_DIR", dir.c_str(), 1);
     vel::platform::TabletFeed feed;
     vel::platform::use_tablet_backend(&feed);
     constexpr size_t kExportCount = std::size(kExports);
