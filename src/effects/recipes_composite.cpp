@@ -8,7 +8,11 @@
 #include "effects/recipe_groups.h"
 #include "imaging/blur.h"
 #include "imaging/contrast_mask.h"
+#include "engine/transfer.h"
+#include "imaging/channels.h"
 #include "imaging/enhance.h"
+#include "imaging/noise.h"
+#include "imaging/scribble.h"
 #include "process/filter_ops.h"
 
 namespace vel::effects {
@@ -18,7 +22,8 @@ namespace {
 // 1000 - s, saturated (sliders may be any integer).
 int32_t from_1000(int32_t s) { return trunc(1000.0 - double(s)); }
 
-constexpr int32_t kOverlay = 8, kSoftLight = 10, kDodge = 11, kSubtract = 16, kTexturize = 17;
+constexpr int32_t kOverlay = 8, kSoftLight = 10, kDodge = 11, kSubtract = 16, kTexturize = 17,
+                  kTexturize2 = 18;
 
 void charcoal(const EffectCall& c) {
     refresh();
@@ -52,6 +57,17 @@ void crayon(const EffectCall& c) {
     if (saturation_step(S(), c.fv(2))) load(S());
     own("Value Blur", 0, c.sv(3), c.sv(3));
     load(D());
+}
+
+// "Crayon", then grain: the layer taken afresh gets Gaussian noise of variance trunc(f4 x
+// 200) in its colour channels (grey grain when o3's low byte is set).
+void pointillism(const EffectCall& c) {
+    crayon(c);
+    refresh();
+    take();
+    if (imaging::add_gaussian_noise(view32(S()), trunc(c.fv(4) * 200), imaging::kChannelsColour,
+                                    static_cast<uint32_t>(c.seed), c.low(3)))
+        load(S());
 }
 
 // "Color Pencil 2" and "Emboss3": the inverted grey in D, the relief script on S, then D
@@ -94,6 +110,23 @@ void outliner_2(const EffectCall& c) {
     refresh();
     process::photo_pop(c.sv(1), c.fv(2), c.ov(3));
     outline(c.ov(1), c.sv(3));
+}
+
+// Photo pop, inverted grey, ink scribbled over it, softened, and the result texturized into
+// the layer.
+void watercolor_and_ink(const EffectCall& c) {
+    refresh();
+    process::photo_pop(c.sv(1), c.fv(2), c.ov(3));
+    own("Grayscale", 0);
+    own("Invert", 1);
+    if (pair24() && D()) {
+        engine::rgba_to_rgb(S24(), c.w, c.h, D());
+        if (imaging::scribble(view24(S24()), view24(D24()), 0, c.ov(4), 100,
+                              static_cast<uint32_t>(c.seed)))
+            engine::rgb_to_rgba(D(), c.w, c.h, D24());
+    }
+    own("Value Blur", 1, 1000, from_1000(c.sv(3)));
+    merge(D(), kTexturize2);
 }
 
 void glow(const EffectCall& c) {
@@ -164,11 +197,13 @@ constexpr RecipeEntry kRecipes[] = {
     {"Charcoal", charcoal},
     {"Color Pencil", color_pencil},
     {"Crayon", crayon},
+    {"Pointillism", pointillism},
     {"Color Pencil 2", color_pencil_2},
     {"Emboss3", emboss3},
     {"Edge3", edge3},
     {"Outliner 1", outliner_1},
     {"Outliner 2", outliner_2},
+    {"Watercolor and Ink", watercolor_and_ink},
     {"Glow", glow},
     {"Radiant", radiant},
     {"Contrast Mask", contrast_mask},
