@@ -3,7 +3,7 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
-FUZZERS := picture dib rle layer_compressed effect_script tablet openraster webp text
+FUZZERS := picture dib rle layer_compressed effect_script tablet openraster webp text clipboard
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 

@@ -20,3 +20,6 @@ list(APPEND VELCORE_LINK_LIBS PkgConfig::LIBWEBP PkgConfig::LIBZIP)
 find_package(Freetype REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 list(APPEND VELCORE_LINK_LIBS Freetype::Freetype PkgConfig::FONTCONFIG)
+# The clipboard and screen capture on the X display.
+find_package(X11 REQUIRED)
+list(APPEND VELCORE_LINK_LIBS X11::X11)

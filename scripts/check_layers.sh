@@ -22,7 +22,7 @@ declare -A allowed=(
     [history]=""
     [process]="compose"
     [mask]="compose process"
-    [files]="compose process"
+    [files]="compose process mask"
     [effects]="compose process mask"
     [script]="compose process mask effects"
 )

@@ -16,6 +16,8 @@ packages=(
   fonts-dejavu-core
   # independent checkers that the picture file tests run on files written here
   pngcheck libtiff-tools gifsicle imagemagick
+  # the clipboard and screen capture (libX11), and the X server and clients their tests use
+  libx11-dev xvfb xclip x11-xserver-utils
 )
 missing=()
 for p in "${packages[@]}"; do
