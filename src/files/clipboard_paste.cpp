@@ -33,8 +33,10 @@ int32_t place_over_layer(int x, int y) {
         const LayerRecord* current = pg.current;
         if (current && current->has_pixels() && picture.pixels &&
             imaging::overlay(layer, picture_view(), x, y, 1.0, imaging::OverlayMode::AlphaOver)) {
+            // The buffer is page-sized: a larger layer is loaded only where the page is.
             engine::load_rgba32_layer(process::src32(), pg.width * 4, pg.current_number, 0, 0,
-                                      current->width, current->height, 1);
+                                      std::min(current->width, pg.width),
+                                      std::min(current->height, pg.height), 1);
             result = 1;
         }
     }

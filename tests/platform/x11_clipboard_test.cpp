@@ -98,7 +98,7 @@ protected:
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -112,10 +112,29 @@ protected:
         return true;
     }
 
+    // A page with the mask off, so that copies carry the layer's alpha unchanged.
     static void make_page(int w, int h) {
         VEL_CreateImage(nullptr, w, h, 32, 0);
-        VEL_CreateLayer(1, w, h);
-        VEL_SetLayer(1);
+        VEL_CreateLayer(2, w, h);  // transparent, unlike the white background in slot 1
+        VEL_SetLayer(2);
+        VEL_EnableMask(0);
+    }
+    // Runs an xclip that offers a file, and waits until it owns the selection (xclip takes
+    // it only after going into the background).
+    void offer_with_xclip(const char* media, const std::string& path) {
+        Display* d = XOpenDisplay(display_.c_str());
+        ASSERT_NE(d, nullptr);
+        const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+        const Window before = XGetSelectionOwner(d, clipboard);
+        ASSERT_EQ(std::system((std::string("xclip -selection clipboard -t ") + media + " -i " +
+                               path).c_str()), 0);
+        Window now = before;
+        for (int i = 0; i < 500 && now == before; ++i) {
+            usleep(10000);
+            now = XGetSelectionOwner(d, clipboard);
+        }
+        XCloseDisplay(d);
+        ASSERT_NE(now, before) << "xclip did not take the selection";
     }
     static std::vector<uint8_t> new_rgba() {
         std::vector<uint8_t> v(static_cast<size_t>(VEL_GetNewRGBAWidth()) * VEL_GetNewRGBAHeight() * 4);
@@ -138,7 +157,7 @@ TEST_F(X11ClipboardTest, CopyThenPasteThroughTheSelection) {
     const int w = 64, h = 48;
     make_page(w, h);
     const std::vector<uint8_t> pic = pattern(w, h, false);
-    VEL_LoadRGBA32Layer(pic.data(), w * 4, 1, 0, 0, w, h, 0);
+    VEL_LoadRGBA32Layer(pic.data(), w * 4, 2, 0, 0, w, h, 0);
     VEL_ToClipboard();
     ASSERT_EQ(VEL_FromClipboard(), 1);
     ASSERT_EQ(VEL_GetNewRGBAWidth(), w);
@@ -171,7 +190,7 @@ TEST_F(X11ClipboardTest, LargePicturesTravelInPieces) {
     const std::string png = dir_.path("big.png");
     ASSERT_TRUE(vel::imaging::write_picture(png.c_str(), vel::imaging::FileType::Png,
                                             {px.data(), w, h - 1, 4, w * 4}));
-    ASSERT_EQ(std::system(("xclip -selection clipboard -t image/png -i " + png).c_str()), 0);
+    offer_with_xclip("image/png", png);
     ASSERT_EQ(VEL_FromClipboard(), 1);
     EXPECT_EQ(VEL_GetNewRGBAHeight(), h - 1);
     EXPECT_EQ(new_rgba(), other);
@@ -182,7 +201,7 @@ TEST_F(X11ClipboardTest, AnotherClientReadsWhatWeOffer) {
     const int w = 40, h = 30;
     make_page(w, h);
     const std::vector<uint8_t> pic = pattern(w, h, false);
-    VEL_LoadRGBA32Layer(pic.data(), w * 4, 1, 0, 0, w, h, 0);
+    VEL_LoadRGBA32Layer(pic.data(), w * 4, 2, 0, 0, w, h, 0);
     VEL_ToClipboard();
     const std::string targets = dir_.path("targets.txt");
     ASSERT_EQ(std::system(("xclip -selection clipboard -t TARGETS -o > " + targets).c_str()), 0);
@@ -228,8 +247,7 @@ TEST_F(X11ClipboardTest, WePasteWhatAnotherClientOffers) {
         std::vector<uint8_t> px = pic;
         ASSERT_TRUE(vel::imaging::write_picture(path.c_str(), c.type, {px.data(), w, h, 4, w * 4}));
         // xclip serves the selection from a background process of its own.
-        ASSERT_EQ(std::system((std::string("xclip -selection clipboard -t ") + c.media + " -i " +
-                               path).c_str()), 0);
+        offer_with_xclip(c.media, path);
         ASSERT_EQ(VEL_FromClipboard(), 1) << c.media;
         const std::vector<uint8_t> got = new_rgba();
         ASSERT_EQ(VEL_GetNewRGBAWidth(), w);

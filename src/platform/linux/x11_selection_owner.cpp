@@ -2,8 +2,9 @@
 // requests for as long as we own it, while the engine has long returned to its host, and
 // the engine keeps no thread or loop. So a copy forks a small owner process (detached, so
 // that nobody has to wait for it) that takes the selection, tells the engine through a
-// pipe that it owns it, and answers requests for image/bmp and image/png until another
-// client takes the selection or the display goes away.
+// pipe that it owns it, and answers requests for image/bmp and image/png (both made before
+// the selection is taken) until another client takes the selection or the display goes
+// away.
 #include <X11/Xatom.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,9 @@
 namespace vel::platform::x11 {
 
 namespace {
+
+// The longest the engine waits for its owner process to take the selection.
+constexpr int64_t kOwnerStartMs = 60000;
 
 // A pending incremental transfer to one requestor.
 struct Transfer {
@@ -46,6 +50,15 @@ public:
         // Pieces well below the largest request the server takes.
         const long max_request = std::max(XExtendedMaxRequestSize(d), XMaxRequestSize(d));
         chunk_ = std::clamp<size_t>(static_cast<size_t>(max_request) * 4 / 2, 4096, 1 << 22);
+    }
+
+    // Makes both formats before the selection is taken: a request is then answered at
+    // once, however large the picture, and the reader's bounded wait never runs out while
+    // we encode. False when there is nothing to offer.
+    bool prepare() {
+        bmp_file_from_dib(dib_, n_, bmp_data_);
+        png_from_dib(dib_, n_, png_data_);
+        return !bmp_data_.empty() || !png_data_.empty();
     }
 
     // Creates the window and takes the selection. True when we own it.
@@ -88,15 +101,9 @@ public:
 private:
     Atom atom(const char* name) { return XInternAtom(d_, name, False); }
 
-    const std::vector<uint8_t>* data_for(Atom target) {
-        if (target == bmp_) {
-            if (bmp_data_.empty()) bmp_file_from_dib(dib_, n_, bmp_data_);
-            return bmp_data_.empty() ? nullptr : &bmp_data_;
-        }
-        if (target == png_) {
-            if (png_data_.empty()) png_from_dib(dib_, n_, png_data_);
-            return png_data_.empty() ? nullptr : &png_data_;
-        }
+    const std::vector<uint8_t>* data_for(Atom target) const {
+        if (target == bmp_) return bmp_data_.empty() ? nullptr : &bmp_data_;
+        if (target == png_) return png_data_.empty() ? nullptr : &png_data_;
         return nullptr;
     }
 
@@ -106,10 +113,12 @@ private:
         if (request.selection != clipboard_) {
             property = None;
         } else if (request.target == targets_) {
-            const long offered[] = {static_cast<long>(targets_), static_cast<long>(timestamp_),
-                                    static_cast<long>(png_), static_cast<long>(bmp_)};
+            long offered[4] = {static_cast<long>(targets_), static_cast<long>(timestamp_)};
+            int count = 2;
+            if (!png_data_.empty()) offered[count++] = static_cast<long>(png_);
+            if (!bmp_data_.empty()) offered[count++] = static_cast<long>(bmp_);
             XChangeProperty(d_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(offered), 4);
+                            reinterpret_cast<const unsigned char*>(offered), count);
         } else if (request.target == timestamp_) {
             const long t = static_cast<long>(time_);
             XChangeProperty(d_, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
@@ -189,7 +198,7 @@ private:
     Connection c;
     if (!c) _exit(1);
     Owner owner(c.display(), dib, n);
-    if (!owner.take()) _exit(1);
+    if (!owner.prepare() || !owner.take()) _exit(1);
     const char ok = 1;
     if (write(ready_fd, &ok, 1) != 1) _exit(1);
     close(ready_fd);
@@ -225,10 +234,11 @@ bool put_dib(const uint8_t* dib, size_t n) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    // The owner writes one byte once it holds the selection, or closes the pipe.
+    // The owner writes one byte once it holds the selection, or closes the pipe when it
+    // fails. It encodes the picture first, which takes a while for a large one.
     char ok = 0;
     pollfd p{fds[0], POLLIN, 0};
-    const int64_t deadline = now_ms() + 5000 + clipboard_timeout_ms();
+    const int64_t deadline = now_ms() + kOwnerStartMs;
     bool owned = false;
     for (;;) {
         const int64_t left = deadline - now_ms();

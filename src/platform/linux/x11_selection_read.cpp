@@ -59,8 +59,10 @@ struct Reader {
             if (!wait_for_event(c.display(), window, PropertyNotify, now_ms() + timeout_ms,
                                 &event, property, PropertyNewValue))
                 return false;
+            // The notice of the owner's first answer (the increment marker) may still be
+            // queued: a notice with no property behind it is passed over.
             std::vector<uint8_t> piece;
-            if (!take_property(piece, type, format)) return false;
+            if (!take_property(piece, type, format)) continue;
             if (piece.empty()) return true;
             if (out.size() + piece.size() > kMaxTransfer) return false;
             out.insert(out.end(), piece.begin(), piece.end());
