@@ -192,6 +192,14 @@ private:
     // Nothing of the host's: no inherited descriptors but the pipe, no terminal signals.
     setsid();
     signal(SIGPIPE, SIG_IGN);
+    // The standard streams too: a host whose output is a pipe must see it end when the
+    // host ends, not when the selection is taken over.
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        for (int fd = 0; fd <= 2; ++fd)
+            if (fd != null) dup2(null, fd);
+        if (null > 2 && null != ready_fd) close(null);
+    }
     const int keep = ready_fd;
     if (keep > 3) close_range(3, static_cast<unsigned>(keep - 1), 0);
     close_range(static_cast<unsigned>(keep + 1), ~0u, 0);
