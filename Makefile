@@ -4,7 +4,7 @@ SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 FUZZERS := picture dib rle layer_compressed effect_script tablet openraster webp text \
-	lua_script scan_frames movie_bitmap
+	lua_script scan_frames movie_bitmap clipboard
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 

@@ -37,3 +37,7 @@ find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
 find_library(HPDF_LIBRARY NAMES hpdf REQUIRED)
 include_directories(${HPDF_INCLUDE_DIR})
 list(APPEND VELCORE_LINK_LIBS PkgConfig::SANE ${HPDF_LIBRARY})
+
+# The clipboard and screen capture on the X display.
+find_package(X11 REQUIRED)
+list(APPEND VELCORE_LINK_LIBS X11::X11)

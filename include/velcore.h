@@ -1363,6 +1363,56 @@ VEL_API int32_t VEL_SavePageToOpenRaster(const char* fileName);
  *  side or more than 63 layers the result is 0 and the page is unchanged. Result: 1 when
  *  loaded. A fault records "LoadPageFromOpenRaster Excpt". */
 VEL_API int32_t VEL_LoadPageFromOpenRaster(const char* fileName);
+/* ---- Clipboard and screen capture ------------------------------------------------------
+ * The clipboard carries 32-bit device-independent bitmaps. On an X display this is the
+ * CLIPBOARD selection: a copy starts a small owner process that offers the picture as
+ * image/png and image/bmp until another client takes the selection; a paste reads
+ * image/png, image/bmp or image/jpeg from the owner, waiting at most 2 s for each answer.
+ * Without a reachable display copies do nothing and pastes find no picture. Pastes and
+ * captures arrive in the new RGBA buffer (pictures up to 10000 pixels a side); when the
+ * clipboard holds no picture a paste places whatever that buffer already held. The "Into"
+ * variants release the buffer and remake, then release, the processing buffers they use. */
+
+/** The current layer on the clipboard at page size; with the mask enabled its alpha is
+ *  multiplied by the mask first. */
+VEL_API void VEL_ToClipboard(void);
+/** The rectangle between corners (x0, y0) and (x1, y1), in any order, at |x0 - x1| x
+ *  |y0 - y1| (the mask applied as above; parts beyond the page are transparent black;
+ *  nothing for an empty rectangle or one beyond 10000 pixels a side). A fault records
+ *  "ToClipBoardRect Excpt". */
+VEL_API void VEL_ToClipboardRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+/** A packed RGBA32 picture of width x height on the clipboard. With the mask enabled a
+ *  page-sized picture has its alpha multiplied by the mask first, in place. */
+VEL_API void VEL_RGBA32ToClipboard(uint8_t* pixels, int32_t width, int32_t height);
+/** Reads the clipboard's picture into the new RGBA buffer (alpha 255 for bitmaps without
+ *  alpha). Result: 1 when it arrived, else 0 (the buffer as it was). A fault records
+ *  "FromClipBoard Excpt". */
+VEL_API int32_t VEL_FromClipboard(void);
+/** Pastes the picture over the current layer with its top-left corner at (x, y), or its
+ *  centre when centre is 1 (x - width / 2, y - height / 2), written through the mask and
+ *  texture as VEL_LoadRGBA32Layer does. Result: 1 when pasted. A fault records
+ *  "FromClipBoardInto Excpt". */
+VEL_API int32_t VEL_FromClipboardInto(int32_t x, int32_t y, int32_t centre);
+/** Pastes the picture scaled by `scale` (when not exactly 1: trunc(scale x side), at least
+ *  1; nothing beyond 10000) and turned by `angle` degrees counter-clockwise into its
+ *  bounding box (when not 0), then placed as VEL_FromClipboardInto places it but merged
+ *  into the current layer (normal mode, the mask and texture as weights, the layer's alpha
+ *  lock). smooth: bicubic resampling, else nearest neighbour. Result: always 0. A fault
+ *  records "FromClipBoardIntoEX Excpt". */
+VEL_API uint8_t VEL_FromClipboardIntoEX(int32_t x, int32_t y, float scale, int32_t angle,
+                                        int32_t centre, int32_t smooth);
+/** As VEL_FromClipboardIntoEX, scaled so that the longer side becomes `size` pixels, not
+ *  turned for angles 0 and 360, resampled with premultiplied alpha when smooth, and clipped
+ *  to the page before the merge. Result: always 0. A fault records
+ *  "FromClipBoardIntoEX Excpt". */
+VEL_API uint8_t VEL_FromClipboardIntoEX2(int32_t x, int32_t y, int32_t size, int32_t angle,
+                                         int32_t centre, int32_t smooth);
+/** Captures the primary screen into the new RGBA buffer (alpha 255). Result: 1 when it
+ *  arrived. A fault records "ScreenCapture Excpt". */
+VEL_API int32_t VEL_ScreenCapture(void);
+/** Captures the screen and pastes it at (0, 0) as VEL_FromClipboardInto does. Result: 1
+ *  when pasted. A fault records "ScreenCaptureInto Excpt". */
+VEL_API int32_t VEL_ScreenCaptureInto(void);
 /* ---- Drawing and text ------------------------------------------------------------------
  * Shapes and gradients are drawn into a fresh RGBA32 destination buffer, weighted by the
  * mask and texture and merged over the current layer (Normal); the destination buffer is

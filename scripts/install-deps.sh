@@ -21,6 +21,8 @@ packages=(
   # scanners (SANE, its test backend) and PDF export; ffprobe, pdfinfo/pdftoppm and
   # scanimage check their results in the tests
   libsane-dev libsane1 libhpdf-dev ffmpeg poppler-utils sane-utils
+  # the clipboard and screen capture (libX11), and the X server and clients their tests use
+  libx11-dev xvfb xclip x11-xserver-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -316,6 +316,12 @@ bool dib_dimensions(const uint8_t* dib, size_t n, int* width, int* height) {
     return true;
 }
 
+size_t dib_pixel_offset(const uint8_t* dib, size_t n) {
+    DibHeader h;
+    if (!dib || !parse_dib_header(dib, n, 0, h, INT32_MAX)) return 0;
+    return h.end_pos <= n ? h.end_pos : 0;
+}
+
 bool dib_to_rgba(const uint8_t* dib, size_t n, const ImageView& dst, int max_side) {
     DibHeader h;
     if (!dib || !parse_dib_header(dib, n, 0, h, max_side)) return false;

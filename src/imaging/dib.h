@@ -23,6 +23,10 @@ size_t rgba_to_dib(const ImageView& src, int bits, uint8_t* dib, size_t capacity
 // header is not a readable DIB or an uncompressed bitmap's rows do not fit into `n` bytes.
 bool dib_dimensions(const uint8_t* dib, size_t n, int* width, int* height);
 
+// Where a DIB's pixels start: the bytes of its header, colour masks and palette. 0 when
+// the header is not readable or that part does not fit into `n` bytes.
+size_t dib_pixel_offset(const uint8_t* dib, size_t n);
+
 // Converts a DIB (1, 4, 8, 16, 24 or 32 bits, uncompressed or bit fields) into `dst`
 // (3 or 4 bpp, exactly the DIB's size). Alpha is 255 for bitmaps without alpha; a 32-bit
 // bitmap whose alpha bytes are all zero counts as without alpha. False on a bad header,
