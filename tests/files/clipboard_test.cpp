@@ -142,7 +142,7 @@ TEST_F(ClipboardTest, CopyOfTheLayerRoundTripsThroughTheClipboard) {
 TEST_F(ClipboardTest, CopyAppliesTheEnabledMaskToAlpha) {
     const std::vector<uint8_t> pic = pattern(kW, kH, 255);
     VEL_LoadRGBA32Layer(pic.data(), kW * 4, 1, 0, 0, kW, kH, 0);
-    uint16_t* mask = vel::mask_values();
+    uint16_t* mask = vel::writable_mask();
     ASSERT_NE(mask, nullptr);
     for (int i = 0; i < kW * kH; ++i) mask[i] = (i % kW) < 50 ? 0 : 0x8000;
     VEL_EnableMask(1);
@@ -194,7 +194,7 @@ TEST_F(ClipboardTest, RectangleCopyBeyondThePageIsTransparentThere) {
 }
 
 TEST_F(ClipboardTest, HostPictureIsMaskedOnlyWhenPageSized) {
-    uint16_t* mask = vel::mask_values();
+    uint16_t* mask = vel::writable_mask();
     for (int i = 0; i < kW * kH; ++i) mask[i] = 0;
     VEL_EnableMask(1);
     std::vector<uint8_t> page_sized = pattern(kW, kH);
