@@ -2,6 +2,7 @@
 // different alphas run on premultiplied colour (the pre/post kind); the others use S as the
 // caller last left it.
 #include <cstdint>
+#include <cstring>
 
 #include "effects/blocks.h"
 #include "effects/neighbour_params.h"
@@ -104,17 +105,23 @@ void window_as_is(const EffectCall& c) {
     as_is([&](const ImageView& s, const ImageView& d) { return op(s, d, radius); });
 }
 
+// The picture with its shadow, drawn into D and loaded. D is cleared first and nothing is
+// loaded when no picture came back: drawn over whatever an earlier effect left in D, the
+// translucent shadow and the uncovered corners would carry that effect's pixels into the
+// layer.
 void drop_shadow(const EffectCall& c) {
     imaging::Picture shadow;
-    if (imaging::drop_shadow(view32(S()), trunc(c.fv(1)), trunc(c.fv(2)), 0, 0,
-                             trunc(c.fv(3) * 3.59), true, shadow) &&
-        !shadow.empty()) {
-        // The picture's top-left page-sized part, drawn over D.
-        const ImageView part{shadow.pixels.data(), c.w, c.h, 4,
-                             static_cast<ptrdiff_t>(shadow.width) * 4};
-        const ImageView d = view32(D());
-        if (d.valid()) imaging::overlay(d, part, 0, 0, 1.0, imaging::OverlayMode::AlphaOver);
-    }
+    const ImageView d = view32(D());
+    if (!d.valid() ||
+        !imaging::drop_shadow(view32(S()), trunc(c.fv(1)), trunc(c.fv(2)), 0, 0,
+                              trunc(c.fv(3) * 3.59), true, shadow) ||
+        shadow.empty())
+        return;
+    // The picture's top-left page-sized part, drawn over the cleared D.
+    const ImageView part{shadow.pixels.data(), c.w, c.h, 4,
+                         static_cast<ptrdiff_t>(shadow.width) * 4};
+    for (int y = 0; y < d.height; ++y) std::memset(d.row(y), 0, size_t(d.width) * 4);
+    imaging::overlay(d, part, 0, 0, 1.0, imaging::OverlayMode::AlphaOver);
     load(D());
 }
 

@@ -167,6 +167,11 @@ TEST_F(NeighbourRecipes, DropShadowDrawsOverTheDestination) {
     EXPECT_EQ(px(11, 4)[0], 0);  // its shadow
     EXPECT_EQ(px(11, 4)[3], 255);
     EXPECT_EQ(px(11, 10)[3], 0);  // nothing under it
+    // Whatever an earlier effect left in D does not reach the layer.
+    std::memcpy(src(), s.data(), s.size());
+    std::memset(dst(), 0x7F, s.size());
+    process("Drop Shadow", {50, 0, 0});
+    EXPECT_EQ(layer(), out);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // leave the values unmade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -122,8 +124,11 @@ std::vector<MaskExportCase> mask_export_cases() {
              VEL_SetSize(8);
              VEL_SetTool(1.0f, 0, 0, 0, 0, 0, 1, 60, 100, 0, 0, 0, 0, "", "", 0);
              VEL_SetColor(0x4000, 0x2000, 0x1000);
+             // Cells the copy does not write hold whatever the allocator gave: start from
+             // zeros so that only the written cells are compared.
+             vel::LayerRecord& b = vel::brush::planes().blend_buffer;
+             std::fill(b.px(), b.px() + b.pixels.size(), uint16_t{0});
              VEL_DoCopyBlendBufferMask(3, 4, 100);
-             const vel::LayerRecord& b = vel::brush::planes().blend_buffer;
              note(s, std::vector<uint16_t>(b.px(), b.px() + b.pixels.size()));
          }},
         {"MaskDisabledQueries", true,
