@@ -354,7 +354,8 @@ bool polygon_warp(const ImageView& src, const ImageView& dst, const double from[
             if ((ay <= yc && by > yc) || (by <= yc && ay > yc))
                 xs[n++] = ax + (yc - ay) * (bx - ax) / (by - ay);
         }
-        std::sort(xs, xs + n);
+        for (int i = 1; i < n; ++i)  // at most four crossings: insertion sort
+            for (int k = i; k > 0 && xs[k - 1] > xs[k]; --k) std::swap(xs[k - 1], xs[k]);
         for (int k = 0; k + 1 < n; k += 2) {
             const int xa = std::max(0, to_col(std::ceil(xs[k])));
             const int xb = std::min(dst.width - 1, to_col(std::floor(xs[k + 1])));
