@@ -4,6 +4,7 @@
 // the same picture gives the same result, and a protected half of the mask stays as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,9 @@ using vel::effects::catalogue;
 using vel::effects::CatalogueRow;
 
 int32_t apply(const char* name, int32_t seed, int32_t s, int32_t o, int32_t colour = 0x336699) {
-    return VEL_IPLImageProcess(0, name, seed, s, s / 2, 1000 - s, s, s, s, o, o, o, o, o, o, o,
+    const auto mirrored =
+        static_cast<int32_t>(std::clamp<int64_t>(1000 - int64_t{s}, INT32_MIN, INT32_MAX));
+    return VEL_IPLImageProcess(0, name, seed, s, s / 2, mirrored, s, s, s, o, o, o, o, o, o, o,
                                o, colour & 255, (colour >> 8) & 255, colour >> 16, nullptr);
 }
 
