@@ -2,11 +2,11 @@
 // different alphas run on premultiplied colour (the pre/post kind); the others use S as the
 // caller last left it.
 #include <cstdint>
-#include <cstring>
 
 #include "effects/blocks.h"
 #include "effects/neighbour_params.h"
 #include "effects/recipe_groups.h"
+#include "engine/transfer.h"
 #include "imaging/blur.h"
 #include "imaging/drop_shadow.h"
 #include "imaging/geometry.h"
@@ -120,7 +120,7 @@ void drop_shadow(const EffectCall& c) {
     // The picture's top-left page-sized part, drawn over the cleared D.
     const ImageView part{shadow.pixels.data(), c.w, c.h, 4,
                          static_cast<ptrdiff_t>(shadow.width) * 4};
-    for (int y = 0; y < d.height; ++y) std::memset(d.row(y), 0, size_t(d.width) * 4);
+    engine::clear_rgba32(D(), c.stride, 0, 0, 0, 0);
     imaging::overlay(d, part, 0, 0, 1.0, imaging::OverlayMode::AlphaOver);
     load(D());
 }

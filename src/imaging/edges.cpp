@@ -7,20 +7,13 @@
 #include <vector>
 
 #include "imaging/blur.h"
+#include "imaging/effect_params.h"
 
 namespace vel::imaging {
 namespace {
 
-double clamp_param(double v, double lo, double hi) {
-    if (!(v == v)) return lo;
-    return std::clamp(v, lo, hi);
-}
-
-uint8_t clamp_byte(double v) {
-    if (!(v > 0.0)) return 0;
-    if (v >= 255.0) return 255;
-    return static_cast<uint8_t>(v + 0.5);
-}
+using params::clamp_param;
+using params::clamp_byte;
 
 // Sobel gradient of a packed plane at (x, y), edges extended.
 void sobel(const float* p, int w, int h, int x, int y, float& gx, float& gy) {

@@ -7,25 +7,14 @@
 #include <vector>
 
 #include "imaging/blur.h"
+#include "imaging/effect_params.h"
 
 namespace vel::imaging {
 namespace {
 
-bool same_rgb(const ImageView& a, const ImageView& b) {
-    return a.valid() && b.valid() && (a.bpp == 3 || a.bpp == 4) && a.bpp == b.bpp &&
-           a.width == b.width && a.height == b.height;
-}
-
-double clamp_param(double v, double lo, double hi) {
-    if (!(v == v)) return lo;
-    return std::clamp(v, lo, hi);
-}
-
-uint8_t clamp_byte(double v) {
-    if (!(v > 0.0)) return 0;
-    if (v >= 255.0) return 255;
-    return static_cast<uint8_t>(v + 0.5);
-}
+using params::same_rgb;
+using params::clamp_param;
+using params::clamp_byte;
 
 // A packed copy of a view (so that src and dst may be the same memory).
 Picture copy_of(const ImageView& v) {

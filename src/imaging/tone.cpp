@@ -5,23 +5,16 @@
 #include <cmath>
 #include <vector>
 
+#include "imaging/effect_params.h"
 #include "imaging/rng.h"
 
 namespace vel::imaging {
 namespace {
 
+using params::clamp_param;
+using params::clamp_byte;
+
 bool rgb_view(const ImageView& v) { return v.valid() && (v.bpp == 3 || v.bpp == 4); }
-
-uint8_t clamp_byte(double v) {
-    if (!(v > 0.0)) return 0;
-    if (v >= 255.0) return 255;
-    return static_cast<uint8_t>(v + 0.5);
-}
-
-double clamp_param(double v, double lo, double hi) {
-    if (!(v == v)) return lo;
-    return std::clamp(v, lo, hi);
-}
 
 // Applies a per-channel table to the first three bytes of every pixel.
 void apply_tables(const ImageView& image, const std::array<std::array<uint8_t, 256>, 3>& t) {
